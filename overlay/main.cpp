@@ -1,0 +1,31 @@
+#include <QApplication>
+
+#include "core/data_dir.h"
+#include "overlay/right_click_filter.h"
+#include "overlay/watcher.h"
+
+int main(int argc, char** argv) {
+  orv::settle_data_paths();
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // Qt can neither place a window globally nor read the pointer outside its own
+  // surfaces on Wayland, so a Wayland session runs the companion through
+  // XWayland unless the user chose a platform.
+  if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
+
+  QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  Watcher watcher;
+  watcher.show();
+  watcher.raise();
+
+  _GlobalRightClickFilter filter(&watcher);
+  app.installEventFilter(&filter);
+
+  return app.exec();
+}

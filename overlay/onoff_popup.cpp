@@ -1,0 +1,30 @@
+#include "overlay/onoff_popup.h"
+
+#include <QPushButton>
+
+OnOffPopup::OnOffPopup(bool on) : QWidget(nullptr), is_on(on) {
+  setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setAttribute(Qt::WA_TranslucentBackground, true);
+  setAttribute(Qt::WA_DeleteOnClose, true);
+  setFixedSize(84, 34);
+  btn = new QPushButton(is_on ? "ON" : "OFF", this);
+  btn->setGeometry(0, 0, 84, 34);
+  btn->setStyleSheet(
+      "QPushButton {"
+      "background: rgba(20,20,20,230);"
+      "color: #FFD700;"
+      "font-weight: 800;"
+      "border-radius: 7px;"
+      "border: 1px solid rgba(255,215,0,90);"
+      "}"
+      "QPushButton:hover {"
+      "background: rgba(60,60,60,235);"
+      "}");
+  connect(btn, &QPushButton::clicked, this, &OnOffPopup::_toggle);
+}
+
+void OnOffPopup::_toggle() {
+  is_on = !is_on;
+  emit toggled(is_on);
+  close();
+}

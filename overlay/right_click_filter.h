@@ -1,0 +1,16 @@
+#pragma once
+// Installed on the application, it sees every event Qt dispatches to any of the
+// program's objects; a right-button press opens the watcher's ON/OFF popup. It
+// never consumes an event.
+
+#include <QObject>
+
+class Watcher;
+
+class _GlobalRightClickFilter : public QObject {
+ public:
+  explicit _GlobalRightClickFilter(Watcher* w) : QObject(nullptr), watcher(w) {}
+  bool eventFilter(QObject* obj, QEvent* event) override;
+
+  Watcher* watcher;
+};

@@ -1,0 +1,80 @@
+#include "overlay/watcher.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/event_log.h"
+#include "core/lerp.h"
+#include "core/time_slot.h"
+#include "overlay/line_tables.h"
+
+Watcher::Watcher() : QWidget(nullptr) {
+  v = QGuiApplication::primaryScreen()->virtualGeometry();
+  setGeometry(v);
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+  setAttribute(Qt::WA_TranslucentBackground, true);
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+
+  QPoint c = v.center();
+  mx = c.x();
+  my = c.y();
+  last_move = orv::now_ms();
+  x = mx + CURSOR_OFFSET_X;
+  y = my + CURSOR_OFFSET_Y;
+  sep = 0.0;
+  sep_target = 0.0;
+  split_until = 0;
+
+  patrol = _patrol_points();
+  pi = 0;
+  pt = 0.0;
+  patrol_forced = false;
+  last_patrol_say = 0;
+  rng = make_random_source();
+
+  phase = 0.0;
+  radius_base = 12.0;
+  radius = radius_base;
+  state = "guard";
+  state_until = 0.0;
+
+  say_text.clear();
+  say_until = 0;
+  last_say = 0;
+
+  visible_on = true;
+  _menu_open = false;
+  _last_menu_ms = 0;
+
+  timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &Watcher::tick);
+  timer->start(1000 / FPS);
+  mouse_timer = new QTimer(this);
+  connect(mouse_timer, &QTimer::timeout, this, &Watcher::read_mouse);
+  mouse_timer->start(MOUSE_INTERVAL_MS);
+  scan_timer = new QTimer(this);
+  connect(scan_timer, &QTimer::timeout, this, &Watcher::scan);
+  scan_timer->start(SCAN_INTERVAL_MS);
+
+  const QString greeting = QString::fromUtf8(greeting_for(orv::time_slot()));
+  QTimer::singleShot(GREETING_DELAY_MS, this, [this, greeting] { say_patrol(greeting); });
+
+  orv::log("ORVALUNE WATCHER started (observe-only)");
+}
+
+Watcher::~Watcher() = default;
+
+void Watcher::tick() {
+  if (!visible_on) return;
+  const QPointF target = choose_target(orv::now_ms());
+  x = orv::lerp(x, target.x(), FOLLOW_T);
+  y = orv::lerp(y, target.y(), FOLLOW_T);
+  sep = orv::lerp(sep, sep_target, MERGE_T);
+  phase += PULSE_STEP;
+  const double amplitude = state == "alert" ? 3.2 : state == "warn" ? 2.2 : 1.6;
+  radius = radius_base + std::sin(phase) * amplitude;
+  request_repaint();
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The companion: one frameless, always-on-top, translucent window over the whole
+// virtual desktop, on which the orb and its speech bubble are painted.
+//
+// Everything runs on the GUI thread from the watcher's timers. The state is kept
+// in plain public fields so the handlers stay short and tests can set a scene up
+// directly. While `visible_on` is false every handler returns at once.
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "overlay/random_source.h"
+
+class QPainter;
+class QTimer;
+
+class Watcher : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int FPS = 60;
+  static constexpr double FOLLOW_T = 0.12;  // share of the remaining distance closed per frame
+  static constexpr double MERGE_T = 0.1;    // share of the remaining split closed per frame
+  static constexpr int CURSOR_OFFSET_X = 34;  // the follow point sits right of and below the
+  static constexpr int CURSOR_OFFSET_Y = 38;  // pointer, so the orb never hides what it points at
+  static constexpr double PULSE_STEP = 0.12;
+
+  static constexpr int64_t TALK_MIN_GAP_MS = 1800;
+  static constexpr int64_t BUBBLE_SHOW_MS = 2600;
+  static constexpr int BUBBLE_MAX_W = 360;
+  static constexpr int GREETING_DELAY_MS = 800;
+
+  static constexpr int SPLIT_SPEED = 32;
+  static constexpr double SPLIT_DIST = 22;
+  static constexpr int64_t SPLIT_HOLD_MS = 450;
+  static constexpr int64_t PATROL_IDLE_MS = 1200;
+  static constexpr double PATROL_SPEED = 0.0012;
+  static constexpr int64_t PATROL_SAY_GAP_MS = 7000;
+  static constexpr double CHATTER_CHANCE = 0.003;
+  static constexpr int ROUTE_INSET = 40;
+  static constexpr int MOUSE_INTERVAL_MS = 16;
+
+  static constexpr int64_t MENU_GAP_MS = 350;
+  static constexpr int SCAN_INTERVAL_MS = 1000;
+
+  Watcher();
+  ~Watcher() override;
+
+  // Frame handler: eases the companion toward its target and breathes.
+  void tick();
+  void draw_orb(QPainter& p, double x, double y, const QColor& ring, const QColor& glow,
+                const QColor& dot, const QColor& pulse) const;
+
+  // Speech: one bubble slot.
+  void say(const QString& html);
+  void say_patrol(const QString& html);
+  void draw_bubble(QPainter& p, double x, double y) const;
+
+  // Motion.
+  void read_mouse();
+  QPointF choose_target(int64_t t);
+  std::vector<QPoint> _patrol_points() const;
+  void _reset_to_mouse();
+  void toggle_patrol();
+
+  // The on/off popup.
+  void show_onoff_menu();
+  void apply(bool state);
+
+  // The connection watch.
+  void scan();
+  void _hold_state(const std::string& st, double hold_sec);
+  void _set_state(const std::string& st);
+
+  // Everything the paint handler draws for the current fields, in window
+  // coordinates, antialiased edges included; empty while switched off.
+  QRegion drawn_region() const;
+
+  // Frame loop and motion (2.1, 2.4).
+  QRect v;
+  int mx = 0, my = 0;
+  double x = 0, y = 0;
+  double sep = 0.0, sep_target = 0.0;
+  double phase = 0.0;
+  double radius_base = 12.0;
+  double radius = 12.0;
+  std::string state = "guard";
+  bool visible_on = true;
+  QTimer* timer = nullptr;
+  QTimer* mouse_timer = nullptr;
+  QTimer* scan_timer = nullptr;
+
+  // Colours (2.2).
+  QColor c_guard{56, 189, 248, 240};
+  QColor c_warn{255, 215, 0, 240};
+  QColor c_alert{255, 140, 0, 240};
+
+  // Speech (2.3).
+  QString say_text;
+  int64_t say_until = 0;
+  int64_t last_say = 0;
+
+  // Motion (2.4).
+  int64_t last_move = 0;
+  int64_t split_until = 0;
+  std::vector<QPoint> patrol;
+  int pi = 0;
+  double pt = 0.0;
+  bool patrol_forced = false;
+  int64_t last_patrol_say = 0;
+  std::unique_ptr<RandomSource> rng;
+
+  // Popup guard (2.6).
+  bool _menu_open = false;
+  int64_t _last_menu_ms = 0;
+
+  // Guard-state hold (3.3).
+  double state_until = 0.0;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  // Asks for a repaint of what was painted last and what is to be painted now:
+  // the rest of the desktop-sized window stays transparent and costs nothing.
+  void request_repaint();
+
+  // What the last paint covered.
+  QRegion painted_;
+};

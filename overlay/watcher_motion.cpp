@@ -1,0 +1,84 @@
+#include <QCursor>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/event_log.h"
+#include "core/lerp.h"
+#include "core/time_slot.h"
+#include "overlay/line_tables.h"
+#include "overlay/patrol_route.h"
+#include "overlay/watcher.h"
+
+void Watcher::read_mouse() {
+  if (!visible_on) return;
+  const QPoint p = QCursor::pos();
+  const double d = std::hypot(double(p.x() - mx), double(p.y() - my));
+  mx = p.x();
+  my = p.y();
+  if (d > 0) last_move = orv::now_ms();
+  const int64_t t = orv::now_ms();
+  if (d >= SPLIT_SPEED) {
+    sep_target = SPLIT_DIST;
+    split_until = t + SPLIT_HOLD_MS;
+  } else if (t >= split_until) {
+    sep_target = 0.0;
+  }
+}
+
+QPointF Watcher::choose_target(int64_t t) {
+  const bool patrolling = patrol_forced || t - last_move >= PATROL_IDLE_MS;
+  if (!patrolling) {
+    if (rng->uniform() < CHATTER_CHANCE)
+      say(QString::fromUtf8(SAY_LINES[rng->choice(SAY_LINES.size())]));
+    return QPointF(mx + CURSOR_OFFSET_X, my + CURSOR_OFFSET_Y);
+  }
+
+  pt += PATROL_SPEED;
+  if (pt >= 1) {
+    pt = 0;
+    pi = (pi + 1) % static_cast<int>(patrol.size());
+  }
+  const QPoint& a = patrol[pi];
+  const QPoint& b = patrol[(pi + 1) % patrol.size()];
+  const QPointF target(orv::lerp(a.x(), b.x(), pt), orv::lerp(a.y(), b.y(), pt));
+
+  if (t - last_patrol_say > PATROL_SAY_GAP_MS) {
+    last_patrol_say = t;
+    const auto& lines = patrol_lines_for(orv::time_slot());
+    QString line = QString::fromUtf8(lines[rng->choice(lines.size())]);
+    if (state == "alert")
+      line.prepend(QString::fromUtf8("<b>경보</b> · "));
+    else if (state == "warn")
+      line.prepend(QString::fromUtf8("<b>주의</b> · "));
+    say_patrol(line);
+  }
+  return target;
+}
+
+std::vector<QPoint> Watcher::_patrol_points() const { return patrol_route(v, ROUTE_INSET); }
+
+void Watcher::_reset_to_mouse() {
+  const QPoint p = QCursor::pos();
+  mx = p.x();
+  my = p.y();
+  x = mx + CURSOR_OFFSET_X;
+  y = my + CURSOR_OFFSET_Y;
+  sep = 0.0;
+  sep_target = 0.0;
+  split_until = 0;
+  say_until = 0;
+  last_move = orv::now_ms();
+}
+
+void Watcher::toggle_patrol() {
+  if (!visible_on) return;
+  patrol_forced = !patrol_forced;
+  if (patrol_forced) {
+    say_patrol(QString::fromUtf8("<b>순찰 모드</b> ON"));
+    orv::log("PATROL FORCED ON");
+  } else {
+    orv::log("PATROL FORCED OFF");
+    _reset_to_mouse();
+    say_patrol(QString::fromUtf8("<b>순찰 모드</b> OFF"));
+  }
+}

@@ -1,0 +1,31 @@
+#include <QCursor>
+
+#include "core/clock.h"
+#include "overlay/onoff_popup.h"
+#include "overlay/watcher.h"
+
+void Watcher::show_onoff_menu() {
+  if (_menu_open) return;
+  const int64_t t = orv::now_ms();
+  if (t - _last_menu_ms < MENU_GAP_MS) return;
+  _last_menu_ms = t;
+  _menu_open = true;
+
+  auto* popup = new OnOffPopup(visible_on);
+  popup->move(QCursor::pos() + QPoint(8, 8));
+  connect(popup, &OnOffPopup::toggled, this, &Watcher::apply);
+  connect(popup, &QObject::destroyed, this, [this] { _menu_open = false; });
+  popup->show();
+}
+
+void Watcher::apply(bool on) {
+  visible_on = on;
+  if (on) {
+    _reset_to_mouse();
+  } else {
+    say_until = 0;
+    sep_target = 0.0;
+    sep = 0.0;
+  }
+  request_repaint();
+}

@@ -1,0 +1,39 @@
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextDocument>
+
+#include "core/clock.h"
+#include "overlay/bubble.h"
+#include "overlay/watcher.h"
+
+void Watcher::say(const QString& html) {
+  if (!visible_on) return;
+  const int64_t t = orv::now_ms();
+  if (t - last_say < TALK_MIN_GAP_MS) return;
+  last_say = t;
+  say_text = html;
+  say_until = t + BUBBLE_SHOW_MS;
+}
+
+void Watcher::say_patrol(const QString& html) {
+  if (!visible_on) return;
+  say_text = html;
+  say_until = orv::now_ms() + BUBBLE_SHOW_MS;
+}
+
+void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
+  auto doc = make_bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
+  const QRectF r = bubble_rect(doc->idealWidth(), doc->size().height(), bx, by, size());
+  p.setBrush(QColor(255, 80, 80, 55));
+  p.setPen(QPen(QColor(255, 120, 120, 80), 1));
+  p.drawRoundedRect(r, 14, 14);
+  p.save();
+  p.translate(r.left() + 9, r.top() + 7);
+  // Note: the palette's text colour is set as well because Qt applies the "body"
+  // rule only to a document with a <body> element; a bare fragment would
+  // otherwise draw its unstyled text in the palette's black.
+  QAbstractTextDocumentLayout::PaintContext ctx;
+  ctx.palette.setColor(QPalette::Text, QColor(bubble_text_colour(state)));
+  doc->documentLayout()->draw(&p, ctx);
+  p.restore();
+}

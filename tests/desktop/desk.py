@@ -1,0 +1,148 @@
+"""A private X desktop for end-to-end tests of the real program.
+
+Each Desktop starts its own Xvfb on a free display (Xvfb picks it, -displayfd),
+so tests can run side by side. It runs the real binary with ProgramData in a
+fresh temporary folder, drives the real pointer and keyboard with xdotool, and
+reads the screen with ImageMagick's `import -window root`.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def binary():
+    """Path of the program under test: ORV_BINARY, else the default build tree."""
+    path = os.environ.get("ORV_BINARY") or os.path.join(
+        HERE, "..", "..", "build", "overlay", "orvalune-watcher")
+    return os.path.abspath(path)
+
+
+class Desktop:
+    def __init__(self, width=1280, height=800, screens=None):
+        """screens: optional list of (w, h) for a multi-screen Xvfb (Xinerama)."""
+        self.tmp = tempfile.mkdtemp(prefix="orv-desk-")
+        self.program_data = os.path.join(self.tmp, "ProgramData")
+        os.makedirs(self.program_data)
+        self.data_dir = os.path.join(self.program_data, "OrvaluneWatcher")
+        self.log_path = os.path.join(self.data_dir, "OrvaluneWatcher_log.txt")
+        self.db_path = os.path.join(self.data_dir, "OrvaluneWatcher_ai_db.json")
+        screens = screens or [(width, height)]
+        args = ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset"]
+        for i, (w, h) in enumerate(screens):
+            args += ["-screen", str(i), "%dx%dx24" % (w, h)]
+        if len(screens) > 1:
+            args += ["+xinerama"]
+        self.xvfb = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        line = self.xvfb.stdout.readline().decode().strip()
+        if not line:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + line
+        self.env = dict(os.environ, DISPLAY=self.display, ProgramData=self.program_data,
+                        XDG_RUNTIME_DIR=self.tmp)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.proc = None
+        self.others = []
+
+    # --- the program -----------------------------------------------------
+    def start(self, extra_env=None, cwd=None):
+        env = dict(self.env, **(extra_env or {}))
+        self.proc = subprocess.Popen([binary()], env=env, cwd=cwd or self.tmp,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.wait_for(lambda: "ORVALUNE WATCHER started" in self.log(), 10,
+                      "the start line")
+        return self.proc
+
+    def spawn(self, args, **kw):
+        """Starts another X client on this desktop; ended with the desktop."""
+        p = subprocess.Popen(args, env=self.env, **kw)
+        self.others.append(p)
+        return p
+
+    def log(self):
+        try:
+            with open(self.log_path, encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def log_lines(self):
+        return self.log().splitlines()
+
+    # --- input and output ------------------------------------------------
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
+                              check=True, capture_output=True, text=True).stdout
+
+    def screenshot(self, name=None):
+        """Returns a Shot of the whole screen; keeps a PNG copy when `name` is given."""
+        png = os.path.join(self.tmp, (name or "shot") + ".png")
+        subprocess.run(["import", "-window", "root", png], env=self.env, check=True,
+                       capture_output=True)
+        keep = os.environ.get("ORV_SHOTS")
+        if name and keep:
+            os.makedirs(keep, exist_ok=True)
+            shutil.copy(png, os.path.join(keep, name + ".png"))
+        return Shot(png)
+
+    # --- helpers ---------------------------------------------------------
+    @staticmethod
+    def wait_for(cond, timeout, what):
+        end = time.time() + timeout
+        while time.time() < end:
+            v = cond()
+            if v:
+                return v
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for " + what)
+
+    def close(self):
+        for p in [self.proc] + self.others:
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+        self.xvfb.kill()
+        self.xvfb.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Shot:
+    """An RGB screenshot with pixel access."""
+
+    def __init__(self, png):
+        self.png = png
+        size = subprocess.run(["identify", "-format", "%w %h", png], check=True,
+                              capture_output=True, text=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
+                                  capture_output=True).stdout
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def find(self, match, box=None, step=1):
+        """All (x, y) in box (x0, y0, x1, y1) whose pixel satisfies match(rgb)."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
+                if match(self.pixel(x, y))]
+
+    def centroid(self, match, box=None, step=1):
+        pts = self.find(match, box, step)
+        if not pts:
+            return None
+        return (sum(p[0] for p in pts) / len(pts), sum(p[1] for p in pts) / len(pts))
+
+
+def near(rgb, target, tol=40):
+    return all(abs(a - b) <= tol for a, b in zip(rgb, target))
