@@ -10,6 +10,7 @@
 #include "core/lerp.h"
 #include "core/time_slot.h"
 #include "overlay/line_tables.h"
+#include "overlay/window_shape.h"
 
 Watcher::Watcher() : QWidget(nullptr) {
   v = QGuiApplication::primaryScreen()->virtualGeometry();
@@ -17,6 +18,7 @@ Watcher::Watcher() : QWidget(nullptr) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
   setAttribute(Qt::WA_TranslucentBackground, true);
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  shape_ = make_window_shape(*this);
 
   QPoint c = v.center();
   mx = c.x();
@@ -61,6 +63,10 @@ Watcher::Watcher() : QWidget(nullptr) {
 
   const QString greeting = QString::fromUtf8(greeting_for(orv::time_slot()));
   QTimer::singleShot(GREETING_DELAY_MS, this, [this, greeting] { say_patrol(greeting); });
+
+  // Shapes the window before it is first shown, so it never takes a click
+  // off the desktop.
+  request_repaint();
 
   orv::log("ORVALUNE WATCHER started (observe-only)");
 }

@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "overlay/drawn_bounds.h"
 #include "overlay/random_source.h"
 
 class QPainter;
 class QTimer;
+class WindowShape;
 
 class Watcher : public QWidget {
   Q_OBJECT
@@ -82,6 +84,7 @@ class Watcher : public QWidget {
 
   // Everything the paint handler draws for the current fields, in window
   // coordinates, antialiased edges included; empty while switched off.
+  DrawnBounds drawn_bounds() const;
   QRegion drawn_region() const;
 
   // Frame loop and motion (2.1, 2.4).
@@ -126,13 +129,17 @@ class Watcher : public QWidget {
   double state_until = 0.0;
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:
   // Asks for a repaint of what was painted last and what is to be painted now:
   // the rest of the desktop-sized window stays transparent and costs nothing.
+  // Also keeps the window's shape on the window system in step.
   void request_repaint();
 
-  // What the last paint covered.
+  // Every pixel that may hold something an earlier paint left.
   QRegion painted_;
+  // The window's shape on the window system; null where none is needed.
+  std::unique_ptr<WindowShape> shape_;
 };
