@@ -1,5 +1,6 @@
 #include "overlay/drawn_bounds.h"
 
+#include <QVector>
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +12,29 @@ constexpr double EDGE_SLACK = 3.0;
 
 QRect box(QPointF c, double reach) {
   return QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
+}
+
+// Rows of this many pixels make up a disc: few enough rectangles to build and
+// send every frame, close enough to the circle.
+constexpr int DISC_ROW = 4;
+
+// Whole-pixel rows that together cover the disc of radius `reach` around `c`.
+QRegion disc(QPointF c, double reach) {
+  const int top = static_cast<int>(std::floor(c.y() - reach));
+  const int bottom = static_cast<int>(std::ceil(c.y() + reach));
+  QVector<QRect> rows;
+  for (int y0 = top; y0 < bottom; y0 += DISC_ROW) {
+    const int y1 = std::min(y0 + DISC_ROW, bottom);
+    // The row is widest where it comes nearest the centre.
+    const double dy = std::max({0.0, y0 - c.y(), c.y() - y1});
+    const double half = std::sqrt(std::max(0.0, reach * reach - dy * dy));
+    const int x0 = static_cast<int>(std::floor(c.x() - half));
+    const int x1 = static_cast<int>(std::ceil(c.x() + half));
+    rows.push_back(QRect(x0, y0, x1 - x0, y1 - y0));
+  }
+  QRegion region;
+  region.setRects(rows.constData(), rows.size());
+  return region;
 }
 
 }  // namespace
@@ -41,11 +65,8 @@ QRegion bounds_boxes(const DrawnBounds& b) {
 
 QRegion bounds_discs(const DrawnBounds& b) {
   if (b.empty) return {};
-  // The disc's rectangle is one pixel wider than the box so that the region's
-  // stepped edge, which Qt rasterises inside the ellipse, still holds the
-  // circle of radius `reach`.
-  QRegion region(box(b.orbs[0], b.reach + 1), QRegion::Ellipse);
-  region += QRegion(box(b.orbs[1], b.reach + 1), QRegion::Ellipse);
+  QRegion region = disc(b.orbs[0], b.reach);
+  region += disc(b.orbs[1], b.reach);
   if (!b.bubble.isEmpty()) region += b.bubble.toAlignedRect();
   return region;
 }

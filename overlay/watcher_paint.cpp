@@ -66,8 +66,8 @@ DrawnBounds Watcher::drawn_bounds() const {
   const double by = y - v.top();
   QRectF bubble;
   if (orv::now_ms() < say_until) {
-    auto doc = make_bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
-    bubble = bubble_rect(doc->idealWidth(), doc->size().height(), bx, by, size());
+    const QTextDocument& doc = bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
+    bubble = bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, size());
   }
   return companion_bounds(QPointF(bx, by), QPointF(bx + sep * 0.7, by - sep * 0.7), radius,
                           radius_base, state, phase, bubble);

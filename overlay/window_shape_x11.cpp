@@ -17,6 +17,12 @@ namespace {
 // everywhere else. Whether a compositor owns _NET_WM_CM_S<screen> is read on
 // every frame (Qt tracks the selection through XFixes, so that costs no round
 // trip) and the bounding shape is dropped or set again when it changes.
+//
+// Every shape change makes the X server work out the window stacking again and
+// expose what was uncovered, which the program then repaints. So the shape is
+// sent with some room around what is drawn and kept while the drawing stays
+// inside it and it is not much larger than needed: a breathing orb at rest
+// sends nothing, a gliding one every few frames.
 class X11WindowShape final : public WindowShape {
  public:
   explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {}
@@ -25,26 +31,33 @@ class X11WindowShape final : public WindowShape {
     const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
     const bool cut = !QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
     const QRegion device = to_device(drawn, window_.devicePixelRatioF());
-    if (win != win_) {  // a new native window has no shape yet
+    const bool fits = win == win_ && !sent_.isNull() && device.subtracted(sent_).isEmpty() &&
+                      grown(device.boundingRect(), 2 * ROOM).contains(sent_.boundingRect());
+    if (!fits) {
       win_ = win;
-      input_ = QRegion(-1, -1, 1, 1);
-      cut_ = false;
-      bounding_ = QRegion();
+      sent_ = grown(device, ROOM);
+      send(XCB_SHAPE_SK_INPUT, sent_);
+      if (cut) send(XCB_SHAPE_SK_BOUNDING, sent_);
+    } else if (cut && !cut_) {
+      send(XCB_SHAPE_SK_BOUNDING, sent_);
     }
-    if (device != input_) {
-      send(XCB_SHAPE_SK_INPUT, device);
-      input_ = device;
-    }
-    if (cut && (!cut_ || device != bounding_)) {
-      send(XCB_SHAPE_SK_BOUNDING, device);
-      bounding_ = device;
-    } else if (!cut && cut_) {
+    if (!cut && cut_)
       xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
-    }
     cut_ = cut;
   }
 
  private:
+  // Device pixels of room around what is drawn: more than the glow's breathing
+  // swing, so an orb at rest keeps its shape.
+  static constexpr int ROOM = 12;
+
+  static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
+  static QRegion grown(const QRegion& region, int by) {
+    QRegion out;
+    for (const QRect& r : region) out += grown(r, by);
+    return out;
+  }
+
   // The X window is in device pixels: Qt's logical coordinates times the
   // window's device pixel ratio, each rectangle rounded outward.
   static QRegion to_device(const QRegion& logical, double dpr) {
@@ -73,8 +86,7 @@ class X11WindowShape final : public WindowShape {
   QWidget& window_;
   xcb_connection_t* conn_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
-  QRegion input_;
-  QRegion bounding_;
+  QRegion sent_;  // the shape the window has now, device pixels
   bool cut_ = false;
 };
 
