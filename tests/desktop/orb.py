@@ -1,0 +1,63 @@
+"""Finding the companion on a screenshot by its colours.
+
+The orb is a white dot (alpha 250) inside a ring in the guard colour #38BDF8;
+nothing else the program draws is white, so white dots locate the orbs (two
+when split, one when merged).
+"""
+
+import re
+
+GUARD = (0x38, 0xBD, 0xF8)
+# Three bytes each at least 235: a white pixel. The lookahead finds every start
+# position; only those on a pixel boundary count.
+_WHITE = re.compile(rb"(?=[\xeb-\xff]{3})")
+
+
+def white_pixels(shot):
+    return [(i // 3 % shot.width, i // 3 // shot.width)
+            for i in (m.start() for m in _WHITE.finditer(shot.rgb)) if i % 3 == 0]
+
+
+def dots(shot):
+    """Centres of the white dots, largest cluster first."""
+    clusters = []
+    for x, y in white_pixels(shot):
+        for c in clusters:
+            if abs(c["x"] - x) <= 6 and abs(c["y"] - y) <= 6:
+                c["pts"].append((x, y))
+                break
+        else:
+            clusters.append({"x": x, "y": y, "pts": [(x, y)]})
+    out = []
+    for c in sorted(clusters, key=lambda c: -len(c["pts"])):
+        xs = [p[0] for p in c["pts"]]
+        ys = [p[1] for p in c["pts"]]
+        out.append((sum(xs) / len(xs), sum(ys) / len(ys)))
+    return out
+
+
+def has_guard_ring(shot, centre):
+    """True when guard-coloured ring pixels lie 9 to 16 px around `centre`."""
+    cx, cy = centre
+    hits = 0
+    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        for r in range(9, 17):
+            x, y = int(round(cx + dx * r)), int(round(cy + dy * r))
+            if 0 <= x < shot.width and 0 <= y < shot.height:
+                p = shot.pixel(x, y)
+                if p[2] > 180 and p[1] > 130 and p[0] < 120:
+                    hits += 1
+                    break
+    return hits >= 3
+
+
+def find(shot):
+    """The first orb's centre (the dot with a guard ring around it), or None."""
+    for d in dots(shot):
+        if has_guard_ring(shot, d):
+            return d
+    return None
+
+
+def dist(a, b):
+    return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
