@@ -2,15 +2,16 @@
 
 The orb is a white dot (alpha 250) inside a ring in the guard colour #38BDF8;
 nothing else the program draws is white, so white dots locate the orbs (two
-when split, one when merged).
+when split, one when merged). A bubble drawn over the orb (near the top edge)
+tints the dot a little red.
 """
 
 import re
 
 GUARD = (0x38, 0xBD, 0xF8)
-# Three bytes each at least 235: a white pixel. The lookahead finds every start
-# position; only those on a pixel boundary count.
-_WHITE = re.compile(rb"(?=[\xeb-\xff]{3})")
+# Red at least 235, green and blue at least 200: the dot, also under a bubble's
+# fill. The lookahead finds every start position; only pixel boundaries count.
+_WHITE = re.compile(rb"(?=[\xeb-\xff][\xc8-\xff][\xc8-\xff])")
 
 
 def white_pixels(shot):
@@ -61,3 +62,4 @@ def find(shot):
 
 def dist(a, b):
     return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
+
