@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
-#include <QWindow>
 #include <QPushButton>
+#include <QWindow>
 #include <vector>
 
 #include "overlay/right_click_filter.h"
@@ -132,8 +132,8 @@ TEST_F(PopupTest, RightPressOnTheWatchersWindowLeavesThePopupOpen) {
   qApp->installEventFilter(&filter);
   w.show();
   QCursor::setPos(300, 300);
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 300), QPointF(300, 300),
-                    Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 300), QPointF(300, 300), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
   QCoreApplication::sendEvent(w.windowHandle(), &press);
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), QPointF(300, 300),
                       Qt::RightButton, Qt::NoButton, Qt::NoModifier);
