@@ -47,13 +47,18 @@ def main():
         assert at and orb.dist(at, (334, 338)) <= 3, "orb at %s" % (at,)
 
         on_width, corner = open_popup(d, at, "popup_on")
+        # The orb goes on following the pointer, now on it, and settles at the new
+        # follow point (under the popup); small moves keep the patrol from starting.
+        jiggle(d, int(at[0]), int(at[1]), 0.8)
+        was = (at[0] + 34, at[1] + 38)
         click_button(d, corner)
         time.sleep(0.4)
         off = d.screenshot("popup_switched_off")
         assert off.rgb == empty.rgb, "something of the companion still shows"
 
-        time.sleep(0.4)  # past the 350 ms gap since the last opening
-        off_width, corner = open_popup(d, at, "popup_off")
+        # Where the companion was when it was switched off (the click on the
+        # button moved it a frame or two at most); past the 350 ms gap.
+        off_width, corner = open_popup(d, was, "popup_off")
         # "OFF" is a letter wider than "ON" in the same bold font.
         assert off_width > on_width + 4, (on_width, off_width)
         pointer = click_button(d, corner)
