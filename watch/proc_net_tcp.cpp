@@ -1,7 +1,12 @@
 #include "watch/proc_net_tcp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "watch/address_text.h"
 
@@ -60,6 +65,43 @@ bool read_endpoint(std::string_view field, bool ipv6, AddressText& text, Connect
   return true;
 }
 
+// Reads /proc/net/tcp, then /proc/net/tcp6, whole into one reused buffer.
+class ProcNetTcpLister final : public ConnectionLister {
+ public:
+  bool list(const ConnectionVisitor& visit) override {
+    if (!read_file("/proc/net/tcp")) return false;
+    parse_proc_net_tcp(text_, false, visit);
+    // A kernel without IPv6 has no tcp6 table; that is no failure.
+    if (!read_file("/proc/net/tcp6")) return errno == ENOENT;
+    parse_proc_net_tcp(text_, true, visit);
+    return true;
+  }
+
+ private:
+  bool read_file(const char* path) {
+    text_.clear();
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char chunk[16 * 1024];
+    for (;;) {
+      ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return false;
+      }
+      if (n == 0) break;
+      text_.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+  }
+
+  std::string text_;
+};
+
 }  // namespace
 
 void parse_proc_net_tcp(std::string_view text, bool ipv6, const ConnectionVisitor& visit) {
@@ -85,6 +127,10 @@ void parse_proc_net_tcp(std::string_view text, bool ipv6, const ConnectionVisito
     entry.established = st == STATE_ESTABLISHED;
     visit(entry);
   }
+}
+
+std::unique_ptr<ConnectionLister> make_proc_net_tcp_lister() {
+  return std::make_unique<ProcNetTcpLister>();
 }
 
 }  // namespace orv
