@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -79,7 +78,9 @@ void append_real(std::string& out, double d) {
   auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
   std::size_t e_at = sci.find('e');
-  int exp = std::atoi(buf + e_at + 1);
+  int exp = 0;
+  const char* e = buf + e_at + 1;
+  std::from_chars(e + (*e == '+'), r.ptr, exp);
   if (exp < -4 || exp >= 16) {
     out.append(sci);
     return;

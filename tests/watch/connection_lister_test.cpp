@@ -187,7 +187,7 @@ TEST(ProcNetTcpParser, ReadsRowsAndSkipsBadOnes) {
         {true, "45.10.10.10", 8000}}},
   };
   for (const auto& c : cases) {
-    const std::string text = orv::testing::read_all(std::string(ORV_FIXTURES_DIR "/") + c.file);
+    const std::string text = orv::testing::read_all(std::string(ORV_FIXTURES "/") + c.file);
     ASSERT_FALSE(text.empty()) << c.file;
     std::vector<Seen> seen;
     orv::parse_proc_net_tcp(text, c.ipv6, [&](const orv::ConnectionEntry& e) {
