@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "core/data_dir.h"
 #include "overlay/random_source.h"
+#include "watch/connection_lister.h"
+#include "watch/pattern_brain.h"
 
 class QPainter;
 class QTimer;
@@ -50,6 +53,8 @@ class Watcher : public QWidget {
 
   static constexpr int64_t MENU_GAP_MS = 350;
   static constexpr int SCAN_INTERVAL_MS = 1000;
+  static constexpr double STATE_HOLD_WARN_SEC = 6.0;    // long enough to be seen, short
+  static constexpr double STATE_HOLD_ALERT_SEC = 10.0;  // enough to mean "still going on"
 
   Watcher();
   ~Watcher() override;
@@ -122,8 +127,11 @@ class Watcher : public QWidget {
   bool _menu_open = false;
   int64_t _last_menu_ms = 0;
 
-  // Guard-state hold (3.3).
+  // Connection watch (3.2, 3.3): the store, and the lister settled at start
+  // (nullptr: the watch is off for the run).
   double state_until = 0.0;
+  orv::PatternBrain brain{orv::AI_DB_PATH};
+  orv::ConnectionLister* lister = orv::connection_lister();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
