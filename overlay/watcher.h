@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "core/data_dir.h"
 #include "overlay/random_source.h"
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
@@ -89,7 +88,7 @@ class Watcher : public QWidget {
   // coordinates, antialiased edges included; empty while switched off.
   QRegion drawn_region() const;
 
-  // Frame loop and motion (2.1, 2.4).
+  // Frame loop and position.
   QRect v;
   int mx = 0, my = 0;
   double x = 0, y = 0;
@@ -103,17 +102,17 @@ class Watcher : public QWidget {
   QTimer* mouse_timer = nullptr;
   QTimer* scan_timer = nullptr;
 
-  // Colours (2.2).
+  // Colours.
   QColor c_guard{56, 189, 248, 240};
   QColor c_warn{255, 215, 0, 240};
   QColor c_alert{255, 140, 0, 240};
 
-  // Speech (2.3).
+  // Speech: the one bubble slot.
   QString say_text;
   int64_t say_until = 0;
   int64_t last_say = 0;
 
-  // Motion (2.4).
+  // Motion: following, split and patrol.
   int64_t last_move = 0;
   int64_t split_until = 0;
   std::vector<QPoint> patrol;
@@ -123,14 +122,15 @@ class Watcher : public QWidget {
   int64_t last_patrol_say = 0;
   std::unique_ptr<RandomSource> rng;
 
-  // Popup guard (2.6).
+  // The ON/OFF popup guard.
   bool _menu_open = false;
   int64_t _last_menu_ms = 0;
 
-  // Connection watch (3.2, 3.3): the store, and the lister settled at start
+  // Connection watch: the guard-state hold, the pattern store (loaded from
+  // AI_DB_PATH when the watcher is made), and the lister settled at start
   // (nullptr: the watch is off for the run).
   double state_until = 0.0;
-  orv::PatternBrain brain{orv::AI_DB_PATH};
+  orv::PatternBrain brain;
   orv::ConnectionLister* lister = orv::connection_lister();
 
  protected:
