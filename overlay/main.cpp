@@ -1,11 +1,14 @@
 #include <QApplication>
 
 #include "core/data_dir.h"
+#include "overlay/hard_key_watcher.h"
 #include "overlay/right_click_filter.h"
 #include "overlay/watcher.h"
+#include "watch/connection_lister.h"
 
 int main(int argc, char** argv) {
   orv::settle_data_paths();
+  orv::settle_connection_lister();
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
   // Qt can neither place a window globally nor read the pointer outside its own
@@ -26,6 +29,8 @@ int main(int argc, char** argv) {
 
   _GlobalRightClickFilter filter(&watcher);
   app.installEventFilter(&filter);
+
+  _HardKeyWatcher keys(&app, &watcher);
 
   return app.exec();
 }
