@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -40,6 +41,36 @@ long magnitude(std::string_view s) {
 
 }  // namespace
 
+// Clinger's fast path: a decimal of at most 15 significant digits with a power of
+// ten of at most 22 is one correctly rounded operation on two exact doubles. It
+// takes the times and most scores of the pattern file, some five times faster
+// than the general conversion.
+bool fast_decimal(std::string_view s, double* out) {
+  static const double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t mantissa = 0;
+  int digits = 0, exp10 = 0;
+  std::size_t i = 0;
+  for (; i < s.size() && is_digit(s[i]); ++i) {
+    if (mantissa == 0 && s[i] == '0') continue;
+    if (++digits > 15) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(s[i] - '0');
+  }
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && is_digit(s[i]); ++i) {
+      --exp10;
+      if (mantissa == 0 && s[i] == '0') continue;
+      if (++digits > 15) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(s[i] - '0');
+    }
+  }
+  if (i != s.size() || exp10 < -22) return false;  // an exponent part: the general way
+  const double m = static_cast<double>(mantissa);
+  *out = exp10 < 0 ? m / POW10[-exp10] : m;
+  return true;
+}
+
 bool decimal_to_real(std::string_view s, double* out) {
   bool negative = !s.empty() && s[0] == '-';
   std::string_view body = s;
@@ -48,6 +79,10 @@ bool decimal_to_real(std::string_view s, double* out) {
   if (body.empty() || !(is_digit(body[0]) || (body[0] == '.' && body.size() > 1 && is_digit(body[1]))))
     return false;
   double d = 0.0;
+  if (fast_decimal(body, &d)) {
+    *out = negative ? -d : d;
+    return true;
+  }
   auto r = std::from_chars(body.data(), body.data() + body.size(), d);
   if (r.ptr != body.data() + body.size()) return false;
   if (r.ec == std::errc::result_out_of_range)

@@ -121,7 +121,7 @@ void PatternBrain::load() {
   if (fs_->exists(path)) {
     std::string text;
     std::optional<JsonValue> doc;
-    if (!fs_->read_whole(path, &text, &error) || !(doc = parse_json(text, &error))) {
+    if (!fs_->read_whole(path, &text, &error) || !(doc = parse_json(std::move(text), &error))) {
       log("WATCHER AI DB load fail: " + error);
       return;
     }
