@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -39,37 +40,51 @@ long magnitude(std::string_view s) {
   return lead + exp;
 }
 
-}  // namespace
+const double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Clinger's fast path: a decimal of at most 15 significant digits with a power of
-// ten of at most 22 is one correctly rounded operation on two exact doubles. It
-// takes the times and most scores of the pattern file, some five times faster
-// than the general conversion.
-bool fast_decimal(std::string_view s, double* out) {
-  static const double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  uint64_t mantissa = 0;
-  int digits = 0, exp10 = 0;
-  std::size_t i = 0;
-  for (; i < s.size() && is_digit(s[i]); ++i) {
-    if (mantissa == 0 && s[i] == '0') continue;
-    if (++digits > 15) return false;
-    mantissa = mantissa * 10 + static_cast<uint64_t>(s[i] - '0');
-  }
-  if (i < s.size() && s[i] == '.') {
-    for (++i; i < s.size() && is_digit(s[i]); ++i) {
-      --exp10;
-      if (mantissa == 0 && s[i] == '0') continue;
-      if (++digits > 15) return false;
-      mantissa = mantissa * 10 + static_cast<uint64_t>(s[i] - '0');
-    }
-  }
-  if (i != s.size() || exp10 < -22) return false;  // an exponent part: the general way
-  const double m = static_cast<double>(mantissa);
-  *out = exp10 < 0 ? m / POW10[-exp10] : m;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool LITTLE_ENDIAN_LOADS = false;
+#else
+constexpr bool LITTLE_ENDIAN_LOADS = true;  // x86-64 and ARM64, also under MSVC
+#endif
+
+// Eight ASCII digits at once (the SWAR method of fast_float and simdjson): the
+// times in the pattern file have ten digits before the point, and reading them a
+// digit at a time is what loading the file spends most of its time on.
+bool eight_digits(const char* p, uint64_t* value) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  const uint64_t high = v & 0xF0F0F0F0F0F0F0F0;
+  const uint64_t above_nine = ((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4;
+  if ((high | above_nine) != 0x3333333333333333) return false;
+  v -= 0x3030303030303030;
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
+       (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+      32;
+  *value = v;
   return true;
 }
+
+// Reads digits into `mantissa` while at most 19 have been read (so it cannot
+// overflow); `digits` counts them all.
+const char* read_digits(const char* p, const char* end, uint64_t* mantissa, int* digits) {
+  uint64_t eight = 0;
+  while (LITTLE_ENDIAN_LOADS && end - p >= 8 && *digits <= 11 && eight_digits(p, &eight)) {
+    *mantissa = *mantissa * 100000000 + eight;
+    *digits += 8;
+    p += 8;
+  }
+  for (; p < end; ++p) {
+    unsigned d = static_cast<unsigned>(*p - '0');
+    if (d > 9) break;
+    if (++*digits <= 19) *mantissa = *mantissa * 10 + d;
+  }
+  return p;
+}
+
+}  // namespace
 
 bool decimal_to_real(std::string_view s, double* out) {
   bool negative = !s.empty() && s[0] == '-';
@@ -79,10 +94,6 @@ bool decimal_to_real(std::string_view s, double* out) {
   if (body.empty() || !(is_digit(body[0]) || (body[0] == '.' && body.size() > 1 && is_digit(body[1]))))
     return false;
   double d = 0.0;
-  if (fast_decimal(body, &d)) {
-    *out = negative ? -d : d;
-    return true;
-  }
   auto r = std::from_chars(body.data(), body.data() + body.size(), d);
   if (r.ptr != body.data() + body.size()) return false;
   if (r.ec == std::errc::result_out_of_range)
@@ -93,10 +104,40 @@ bool decimal_to_real(std::string_view s, double* out) {
   return true;
 }
 
-double decimal_to_real(std::string_view s) {
-  double d = 0.0;
-  decimal_to_real(s, &d);
-  return d;
+JsonNumber read_json_number(std::string_view s) {
+  JsonNumber n;
+  const bool negative = s[0] == '-';
+  const char* p = s.data() + (negative ? 1 : 0);
+  const char* const end = s.data() + s.size();
+  uint64_t mantissa = 0;
+  int digits = 0;
+  p = read_digits(p, end, &mantissa, &digits);
+  if (p == end) {
+    if (digits <= 18) {
+      n.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
+      return n;
+    }
+    auto r = std::from_chars(s.data(), end, n.integer);
+    n.is_big = r.ec != std::errc();
+    return n;
+  }
+  n.is_real = true;
+  // Clinger's fast path: when the digits make an integer of at most 2^53 and at
+  // most 22 of them follow the point (no exponent), the value is one correctly
+  // rounded division of two exact doubles. That covers the times and most scores
+  // of the pattern file, in one pass over the text.
+  if (*p == '.') {
+    const int before = digits;
+    p = read_digits(p + 1, end, &mantissa, &digits);
+    const int fraction = digits - before;
+    if (p == end && digits <= 19 && fraction <= 22 && mantissa <= (UINT64_C(1) << 53)) {
+      const double d = static_cast<double>(mantissa) / POW10[fraction];
+      n.real = negative ? -d : d;
+      return n;
+    }
+  }
+  decimal_to_real(s, &n.real);
+  return n;
 }
 
 void append_real(std::string& out, double d) {

@@ -3,7 +3,6 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include <charconv>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -38,8 +37,8 @@ class TreeBuilder {
   }
   bool Key(const char* s, rapidjson::SizeType n, bool) {
     if (!check_text(s, n)) return false;
-    Open& top = stack_.back();
-    top.slot = top.object.as_object().find_or_add(std::string_view(s, n));
+    // In place, the key stays where RapidJSON decoded it until its value is done.
+    stack_.back().key = std::string_view(s, n);
     return true;
   }
   bool StartObject() {
@@ -47,7 +46,7 @@ class TreeBuilder {
     JsonObject o;
     // A pattern record has five keys: one allocation for the whole of it.
     o.reserve(JsonObject::LINEAR_MAX);
-    stack_.push_back(Open{JsonValue(std::move(o)), 0, false});
+    stack_.push_back(Open{JsonValue(std::move(o)), {}, 0, false});
     return true;
   }
   bool EndObject(rapidjson::SizeType) {
@@ -57,12 +56,12 @@ class TreeBuilder {
   }
   bool StartArray() {
     if (!deeper()) return false;
-    stack_.push_back(Open{JsonValue(), pending_.size(), true});
+    stack_.push_back(Open{JsonValue(), {}, pending_.size(), true});
     return true;
   }
   bool EndArray(rapidjson::SizeType) {
     // Elements wait on pending_ so that each list is allocated once, at its size.
-    const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(stack_.back().slot);
+    const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(stack_.back().first);
     JsonArray a(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
     pending_.erase(first, pending_.end());
     stack_.pop_back();
@@ -71,8 +70,9 @@ class TreeBuilder {
 
  private:
   struct Open {
-    JsonValue object;   // the object being filled; unused for a list
-    std::size_t slot;   // object: member the next value fills; list: its first element in pending_
+    JsonValue object;      // the object being filled; unused for a list
+    std::string_view key;  // object: the key of the value to come
+    std::size_t first;     // list: its first element in pending_
     bool is_array;
   };
 
@@ -83,7 +83,7 @@ class TreeBuilder {
       pending_.push_back(std::move(v));
     } else {
       Open& top = stack_.back();
-      top.object.as_object().at(top.slot).second = std::move(v);
+      top.object.as_object().put(top.key, std::move(v));
     }
     return true;
   }
@@ -95,21 +95,20 @@ class TreeBuilder {
   }
 
   bool add_number(std::string_view s) {
-    if (s == "NaN") return add(JsonValue(std::numeric_limits<double>::quiet_NaN()));
-    if (s == "Infinity") return add(JsonValue(std::numeric_limits<double>::infinity()));
-    if (s == "-Infinity") return add(JsonValue(-std::numeric_limits<double>::infinity()));
-    // RapidJSON also lets "Inf", "-Inf" and "-NaN" through.
-    const char lead = s[0] == '-' ? s[1] : s[0];
+    const bool negative = s[0] == '-';
+    const char lead = s[negative ? 1 : 0];
     if (lead == 'N' || lead == 'I') {
+      if (s == "NaN") return add(JsonValue(std::numeric_limits<double>::quiet_NaN()));
+      if (s == "Infinity") return add(JsonValue(std::numeric_limits<double>::infinity()));
+      if (s == "-Infinity") return add(JsonValue(-std::numeric_limits<double>::infinity()));
+      // RapidJSON also lets "Inf", "-Inf" and "-NaN" through.
       error = "invalid number '" + std::string(s) + "'";
       return false;
     }
-    for (char c : s)
-      if (c == '.' || c == 'e' || c == 'E') return add(JsonValue(decimal_to_real(s)));
-    int64_t i = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), i);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return add(JsonValue(i));
-    return add(JsonValue(BigInt{std::string(s)}));
+    const JsonNumber n = read_json_number(s);
+    if (n.is_real) return add(JsonValue(n.real));
+    if (n.is_big) return add(JsonValue(BigInt{std::string(s)}));
+    return add(JsonValue(n.integer));
   }
 
   // Texts are valid UTF-8 already (kParseValidateEncodingFlag), but an escaped

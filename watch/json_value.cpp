@@ -23,18 +23,26 @@ std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>(
 
 }  // namespace
 
-std::size_t JsonObject::index_of(const std::string& key) const {
+std::size_t JsonObject::locate(std::string_view key, std::size_t* free_slot) const {
   if (index_) {
     const std::size_t mask = index_[0];
     for (std::size_t h = hash_key(key);; ++h) {
-      uint32_t slot = index_[1 + (h & mask)];
-      if (slot == 0) return npos;
+      const uint32_t slot = index_[1 + (h & mask)];
+      if (slot == 0) {
+        *free_slot = 1 + (h & mask);
+        return npos;
+      }
       if (members_[slot - 1].first == key) return slot - 1;
     }
   }
   for (std::size_t i = 0; i < members_.size(); ++i)
     if (members_[i].first == key) return i;
   return npos;
+}
+
+std::size_t JsonObject::index_of(const std::string& key) const {
+  std::size_t free_slot = 0;
+  return locate(key, &free_slot);
 }
 
 JsonValue* JsonObject::find(const std::string& key) {
@@ -48,33 +56,23 @@ const JsonValue* JsonObject::find(const std::string& key) const {
 }
 
 JsonValue& JsonObject::set(const std::string& key, JsonValue value) {
-  JsonValue& slot = members_[find_or_add(key)].second;
-  slot = std::move(value);
-  return slot;
+  return put(key, std::move(value));
 }
 
-std::size_t JsonObject::find_or_add(std::string_view key) {
-  const std::size_t next = members_.size();
-  if (index_) {
-    const std::size_t mask = index_[0];
-    std::size_t h = hash_key(key);
-    for (;; ++h) {
-      uint32_t slot = index_[1 + (h & mask)];
-      if (slot == 0) break;
-      if (members_[slot - 1].first == key) return slot - 1;
-    }
-    members_.emplace_back(std::string(key), JsonValue());
-    if (2 * (next + 1) > mask + 1)
-      rebuild_index();
-    else
-      index_[1 + (h & mask)] = static_cast<uint32_t>(next + 1);
-    return next;
+JsonValue& JsonObject::put(std::string_view key, JsonValue&& value) {
+  std::size_t free_slot = 0;
+  const std::size_t i = locate(key, &free_slot);
+  if (i != npos) {
+    members_[i].second = std::move(value);
+    return members_[i].second;
   }
-  for (std::size_t i = 0; i < next; ++i)
-    if (members_[i].first == key) return i;
-  members_.emplace_back(std::string(key), JsonValue());
-  if (next + 1 > LINEAR_MAX) rebuild_index();
-  return next;
+  const std::size_t next = members_.size();
+  members_.emplace_back(std::string(key), std::move(value));
+  if (index_ && 2 * (next + 1) <= std::size_t{index_[0]} + 1)
+    index_[free_slot] = static_cast<uint32_t>(next + 1);
+  else if (index_ || next + 1 > LINEAR_MAX)
+    rebuild_index();
+  return members_.back().second;
 }
 
 void JsonObject::erase_flagged(const std::vector<bool>& remove) {

@@ -43,8 +43,8 @@ class JsonObject {
 
   // Replaces the value of `key` where it stands, or appends the member at the end.
   JsonValue& set(const std::string& key, JsonValue value);
-  // The index of the member `key`, appended with a null value when missing.
-  std::size_t find_or_add(std::string_view key);
+  // Gives `key` the value `value`: in place when it is there, else appended.
+  JsonValue& put(std::string_view key, JsonValue&& value);
 
   Member& at(std::size_t i) { return members_[i]; }
   const Member& at(std::size_t i) const { return members_[i]; }
@@ -66,6 +66,8 @@ class JsonObject {
  private:
   void rebuild_index();
   void index_member(std::size_t i);
+  // Where `key` is, or npos with `*free_slot` set to where it would go in index_.
+  std::size_t locate(std::string_view key, std::size_t* free_slot) const;
 
   std::vector<Member> members_;
   // Key -> position in members_, made only above LINEAR_MAX members: an open
