@@ -3,6 +3,8 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -111,7 +113,7 @@ class TreeBuilder {
     return add(JsonValue(n.integer));
   }
 
-  // Texts are valid UTF-8 already (kParseValidateEncodingFlag), but an escaped
+  // Texts are valid UTF-8 already (invalid_utf8_at), but an escaped
   // lone surrogate (\ud800 without its partner) decodes to bytes that are not.
   bool check_text(const char* s, rapidjson::SizeType n) {
     // A loop, not memchr: texts here are a few bytes long.
@@ -128,14 +130,59 @@ class TreeBuilder {
   std::vector<JsonValue> pending_;  // elements of the open lists, innermost last
 };
 
-// NaN/Infinity as python writes them, no recursion, invalid UTF-8 in texts
-// rejected; in place and numbers as text, so that neither texts nor numbers are
-// copied before they are converted. kParseFullPrecisionFlag is moot with numbers
-// as text (our conversion is exact) but says what is meant.
+// The offset of the first byte that is not part of well-formed UTF-8 (no
+// overlong forms, no surrogates, nothing above U+10FFFF), or npos. One pass over
+// the whole text, eight ASCII bytes at a time, instead of RapidJSON's check per
+// character of every text (kParseValidateEncodingFlag), which would also turn
+// off its fast scanning of texts.
+std::size_t invalid_utf8_at(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, p + i, 8);
+      if ((eight & 0x8080808080808080) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;  // overlong
+      if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;  // overlong
+      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+      return i;
+    }
+    if (i + len > n || p[i + 1] < lo || p[i + 1] > hi) return i;
+    for (std::size_t k = 2; k < len; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return i;
+    i += len;
+  }
+  return std::string::npos;
+}
+
+// NaN/Infinity as python writes them, no recursion; in place and numbers as
+// text, so that neither texts nor numbers are copied before they are converted.
+// kParseFullPrecisionFlag is moot with numbers as text (our conversion is exact)
+// but says what is meant. UTF-8 is checked beforehand, see invalid_utf8_at.
 constexpr unsigned PARSE_FLAGS = rapidjson::kParseNanAndInfFlag |
                                  rapidjson::kParseFullPrecisionFlag |
                                  rapidjson::kParseIterativeFlag |
-                                 rapidjson::kParseValidateEncodingFlag |
                                  rapidjson::kParseInsituFlag |
                                  rapidjson::kParseNumbersAsStringsFlag;
 
@@ -147,6 +194,8 @@ std::optional<JsonValue> parse_json(std::string text, std::string* error) {
     return std::nullopt;
   };
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return fail("byte-order mark at the start");
+  if (std::size_t bad = invalid_utf8_at(text); bad != std::string::npos)
+    return fail("invalid UTF-8 (at byte " + std::to_string(bad) + ")");
   const std::size_t size = text.size();
   TreeBuilder builder;
   rapidjson::Reader reader;
