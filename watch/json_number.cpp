@@ -140,52 +140,109 @@ JsonNumber read_json_number(std::string_view s) {
   return n;
 }
 
-void append_real(std::string& out, double d) {
+namespace {
+
+// Writes the unsigned integer `m` with a point before its last `places` digits.
+char* write_fixed(char* p, uint64_t m, int places) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0 || n <= places);  // at least one digit before the point
+  for (int i = n - 1; i >= places; --i) *p++ = digits[i];
+  *p++ = '.';
+  if (places == 0) *p++ = '0';
+  for (int i = places - 1; i >= 0; --i) *p++ = digits[i];
+  return p;
+}
+
+// The shortest text of a real in [1e-4, 1e15) that 15 significant digits
+// express, without the general shortest-digits search: no two decimals of up to
+// 15 significant digits read as the same double, so when the 15-digit rounding of
+// `d` reads back as `d` (checked exactly, by the same division the reader's fast
+// path makes), it is, with its trailing zeros dropped, the shortest text. The
+// times and most scores of the pattern file are such reals. False for the others.
+bool write_short_fixed(char** p, double d) {
+  const double a = std::fabs(d);
+  if (!(a >= 1e-4 && a < 1e15)) return false;
+  // a lies in [10^e10, 10^(e10 + 1)); a wrong guess at a boundary only sends the
+  // real to the general way (the check below fails) or gives one digit fewer.
+  int e10 = 0;
+  if (a >= 1.0) {
+    while (e10 < 14 && a >= POW10[e10 + 1]) ++e10;
+  } else {
+    static const double TENTHS[] = {1e-1, 1e-2, 1e-3};
+    e10 = -1;
+    while (e10 > -4 && a < TENTHS[-e10 - 1]) --e10;
+  }
+  int places = 14 - e10;  // 15 significant digits
+  const double scaled = std::round(a * POW10[places]);
+  if (!(scaled < 1e15)) return false;
+  uint64_t m = static_cast<uint64_t>(scaled);
+  if (static_cast<double>(m) / POW10[places] != a) return false;
+  while (places > 0 && m % 10 == 0) {
+    m /= 10;
+    --places;
+  }
+  if (d < 0) *(*p)++ = '-';
+  *p = write_fixed(*p, m, places);
+  return true;
+}
+
+}  // namespace
+
+char* write_real(char* p, double d) {
+  auto put = [&p](const char* text, std::size_t n) {
+    std::memcpy(p, text, n);
+    p += n;
+  };
   if (std::isnan(d)) {
-    out += "NaN";
-    return;
+    put("NaN", 3);
+    return p;
   }
   if (std::isinf(d)) {
-    out += d > 0 ? "Infinity" : "-Infinity";
-    return;
+    if (d > 0)
+      put("Infinity", 8);
+    else
+      put("-Infinity", 9);
+    return p;
   }
+  if (write_short_fixed(&p, d)) return p;
   // Shortest round-trip digits, as d.ddde±XX.
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  std::size_t e_at = sci.find('e');
+  char sci[32];
+  const char* const sci_end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
+  const char* e = sci_end - 1;
+  while (*e != 'e') --e;
   int exp = 0;
-  const char* e = buf + e_at + 1;
-  std::from_chars(e + (*e == '+'), r.ptr, exp);
+  std::from_chars(e + 1 + (e[1] == '+'), sci_end, exp);
   if (exp < -4 || exp >= 16) {
-    out.append(sci);
-    return;
+    put(sci, static_cast<std::size_t>(sci_end - sci));
+    return p;
   }
-  std::string_view mant = sci.substr(0, e_at);
-  if (mant[0] == '-') {
-    out += '-';
-    mant.remove_prefix(1);
-  }
+  const char* m = sci;
+  if (*m == '-') *p++ = *m++;
   char digits[24];  // at most 17 significant digits
   std::size_t n = 0;
-  digits[n++] = mant[0];
-  for (std::size_t i = 2; i < mant.size(); ++i) digits[n++] = mant[i];
+  digits[n++] = m[0];
+  for (const char* q = m + 2; q < e; ++q) digits[n++] = *q;
   if (exp < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-exp - 1), '0');
-    out.append(digits, n);
-    return;
+    put("0.", 2);
+    for (int i = -exp - 1; i > 0; --i) *p++ = '0';
+    put(digits, n);
+    return p;
   }
-  std::size_t int_len = static_cast<std::size_t>(exp) + 1;
+  const std::size_t int_len = static_cast<std::size_t>(exp) + 1;
   if (n <= int_len) {
-    out.append(digits, n);
-    out.append(int_len - n, '0');
-    out += ".0";
+    put(digits, n);
+    for (std::size_t i = n; i < int_len; ++i) *p++ = '0';
+    put(".0", 2);
   } else {
-    out.append(digits, int_len);
-    out += '.';
-    out.append(digits + int_len, n - int_len);
+    put(digits, int_len);
+    *p++ = '.';
+    put(digits + int_len, n - int_len);
   }
+  return p;
 }
 
 }  // namespace orv

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -146,6 +148,37 @@ TEST(JsonReader, Rejects) {
     std::string error;
     EXPECT_FALSE(parse_json(c.text, &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+// Every real is written with the fewest significant digits that read back as
+// itself: as many as std::to_chars' shortest form has, and the same value.
+TEST(JsonWriter, RealsAreShortestAndReadBack) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    double d;
+    if (i % 2) {
+      uint64_t bits = rng();
+      std::memcpy(&d, &bits, sizeof d);
+      if (!std::isfinite(d)) continue;
+    } else {  // short decimals of every size, the writer's fast path
+      d = static_cast<double>(rng() % 1000000000000000) / std::pow(10.0, static_cast<int>(rng() % 19));
+    }
+    const std::string ours = to_json(JsonValue(d));
+    char ref[64];
+    char* end = std::to_chars(ref, ref + sizeof ref, d, std::chars_format::scientific).ptr;
+    std::string mantissa(ref, std::find(ref, end, 'e'));
+    std::size_t ref_digits = std::count_if(mantissa.begin(), mantissa.end(), ::isdigit);
+    std::string our_digits;
+    for (char c : ours.substr(0, ours.find('e')))
+      if (std::isdigit(static_cast<unsigned char>(c))) our_digits += c;
+    our_digits.erase(0, std::min(our_digits.find_first_not_of('0'), our_digits.size()));
+    while (our_digits.size() > 1 && our_digits.back() == '0' && ours.find('e') == std::string::npos)
+      our_digits.pop_back();
+    EXPECT_EQ(std::max<std::size_t>(our_digits.size(), 1), ref_digits) << ours << " vs " << ref;
+    std::optional<JsonValue> back = parse_json(ours, nullptr);
+    ASSERT_TRUE(back && back->is_real()) << ours;
+    ASSERT_EQ(*back, JsonValue(d)) << ours;
   }
 }
 
