@@ -15,6 +15,9 @@
 namespace orv {
 namespace {
 
+// Keys of a pattern record ("hits", "score", "first", "last", "burst").
+constexpr std::size_t RECORD_KEYS = 5;
+
 // Builds JsonValues from RapidJSON's events on a stack of open containers.
 class TreeBuilder {
  public:
@@ -46,8 +49,8 @@ class TreeBuilder {
   bool StartObject() {
     if (!deeper()) return false;
     JsonObject o;
-    // A pattern record has five keys: one allocation for the whole of it.
-    o.reserve(JsonObject::LINEAR_MAX);
+    // A pattern record has five keys: one allocation, of the right size, for it.
+    o.reserve(RECORD_KEYS);
     stack_.push_back(Open{JsonValue(std::move(o)), {}, 0, false});
     return true;
   }
