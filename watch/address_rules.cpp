@@ -35,6 +35,33 @@ std::optional<int64_t> decimal_integer(std::string_view s) {
   return negative ? -n : n;
 }
 
+// A first field and its dot (at most four bytes) as one number.
+constexpr uint32_t packed_field(std::string_view s) {
+  uint32_t v = 0;
+  for (char c : s) v = v << 8 | static_cast<unsigned char>(c);
+  return v;
+}
+
+// A prefix's one dot ends it, and it fits packed_field: then an address starts
+// with the prefix exactly when its first field and dot equal it.
+constexpr bool whole_first_field(std::string_view p) {
+  return !p.empty() && p.size() <= 4 && p.find('.') == p.size() - 1;
+}
+
+constexpr std::array<uint32_t, SUSPICIOUS_PREFIXES.size()> pack_prefixes() {
+  std::array<uint32_t, SUSPICIOUS_PREFIXES.size()> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = packed_field(SUSPICIOUS_PREFIXES[i]);
+  return out;
+}
+constexpr std::array<uint32_t, SUSPICIOUS_PREFIXES.size()> PACKED_PREFIXES = pack_prefixes();
+
+constexpr bool all_whole_first_fields() {
+  for (std::string_view p : SUSPICIOUS_PREFIXES)
+    if (!whole_first_field(p)) return false;
+  return true;
+}
+static_assert(all_whole_first_fields(), "is_suspicious_prefix compares first fields only");
+
 }  // namespace
 
 bool is_private(std::string_view ip) {
@@ -46,8 +73,13 @@ bool is_private(std::string_view ip) {
 }
 
 bool is_suspicious_prefix(std::string_view ip) {
-  return std::any_of(SUSPICIOUS_PREFIXES.begin(), SUSPICIOUS_PREFIXES.end(),
-                     [ip](std::string_view p) { return starts_with(ip, p); });
+  // Every prefix is a whole first field with its dot, so only the address's first
+  // field and dot need comparing, as one number: the scan asks this for every
+  // sighting, and seventeen text comparisons were a good part of its time.
+  const std::size_t dot = ip.find('.');
+  if (dot == std::string_view::npos || dot >= 4) return false;
+  const uint32_t field = packed_field(ip.substr(0, dot + 1));
+  return std::find(PACKED_PREFIXES.begin(), PACKED_PREFIXES.end(), field) != PACKED_PREFIXES.end();
 }
 
 bool is_allowed_server_port(int port) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 namespace orv {
 JsonObject::JsonObject() = default;
@@ -35,22 +36,24 @@ std::size_t JsonObject::locate(std::string_view key, std::size_t* free_slot) con
       if (members_[slot - 1].first == key) return slot - 1;
     }
   }
-  for (std::size_t i = 0; i < members_.size(); ++i)
-    if (members_[i].first == key) return i;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const std::string& k = members_[i].first;
+    if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0) return i;
+  }
   return npos;
 }
 
-std::size_t JsonObject::index_of(const std::string& key) const {
+std::size_t JsonObject::index_of(std::string_view key) const {
   std::size_t free_slot = 0;
   return locate(key, &free_slot);
 }
 
-JsonValue* JsonObject::find(const std::string& key) {
+JsonValue* JsonObject::find(std::string_view key) {
   std::size_t i = index_of(key);
   return i == npos ? nullptr : &members_[i].second;
 }
 
-const JsonValue* JsonObject::find(const std::string& key) const {
+const JsonValue* JsonObject::find(std::string_view key) const {
   std::size_t i = index_of(key);
   return i == npos ? nullptr : &members_[i].second;
 }
@@ -105,6 +108,40 @@ void JsonObject::index_member(std::size_t i) {
 
 bool JsonObject::operator==(const JsonObject& other) const { return members_ == other.members_; }
 
+JsonValue::JsonValue(JsonArray a) : kind_(Kind::Array) { p_.array_ = new JsonArray(std::move(a)); }
+JsonValue::JsonValue(JsonObject o) : kind_(Kind::Object) { p_.object_ = new JsonObject(std::move(o)); }
+
+JsonValue::JsonValue(const JsonValue& o) : kind_(Kind::Null) { *this = o; }
+
+JsonValue& JsonValue::operator=(const JsonValue& o) {
+  if (this == &o) return *this;
+  // The copy is made first, so a failing allocation leaves *this as it was.
+  Payload copy = o.p_;
+  switch (o.kind_) {
+    case Kind::BigInt: copy.big_ = new BigInt(*o.p_.big_); break;
+    case Kind::String: copy.string_ = new std::string(*o.p_.string_); break;
+    case Kind::Array: copy.array_ = new JsonArray(*o.p_.array_); break;
+    case Kind::Object: copy.object_ = new JsonObject(*o.p_.object_); break;
+    default: break;
+  }
+  if (owns_heap()) release();
+  kind_ = o.kind_;
+  p_ = copy;
+  return *this;
+}
+
+void JsonValue::release() noexcept {
+  switch (kind_) {
+    case Kind::BigInt: delete p_.big_; break;
+    case Kind::String: delete p_.string_; break;
+    case Kind::Array: delete p_.array_; break;
+    case Kind::Object: delete p_.object_; break;
+    default: break;
+  }
+}
+
+void JsonValue::wrong_kind() { throw std::logic_error("JSON value of another kind"); }
+
 bool JsonValue::falsy() const {
   switch (kind()) {
     case Kind::Null: return true;
@@ -120,12 +157,18 @@ bool JsonValue::falsy() const {
 }
 
 bool JsonValue::operator==(const JsonValue& o) const {
-  if (kind() != o.kind()) return false;
-  if (is_real()) {
-    double a = as_real(), b = o.as_real();
-    return std::memcmp(&a, &b, sizeof a) == 0;
+  if (kind_ != o.kind_) return false;
+  switch (kind_) {
+    case Kind::Null: return true;
+    case Kind::Bool:
+    case Kind::Int: return p_.int_ == o.p_.int_;
+    case Kind::Real: return std::memcmp(&p_.real_, &o.p_.real_, sizeof p_.real_) == 0;
+    case Kind::BigInt: return *p_.big_ == *o.p_.big_;
+    case Kind::String: return *p_.string_ == *o.p_.string_;
+    case Kind::Array: return *p_.array_ == *o.p_.array_;
+    case Kind::Object: return *p_.object_ == *o.p_.object_;
   }
-  return v_ == o.v_;
+  return false;
 }
 
 }  // namespace orv

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace orv {
@@ -37,9 +36,9 @@ class JsonObject {
   bool empty() const { return members_.empty(); }
 
   // The member's index, or npos.
-  std::size_t index_of(const std::string& key) const;
-  JsonValue* find(const std::string& key);
-  const JsonValue* find(const std::string& key) const;
+  std::size_t index_of(std::string_view key) const;
+  JsonValue* find(std::string_view key);
+  const JsonValue* find(std::string_view key) const;
 
   // Replaces the value of `key` where it stands, or appends the member at the end.
   JsonValue& set(const std::string& key, JsonValue value);
@@ -85,41 +84,63 @@ struct BigInt {
 
 using JsonArray = std::vector<JsonValue>;
 
+// One value: sixteen bytes, a kind and either the scalar itself or the one owner
+// of a text, list, object or big integer on the heap. Note: a hand-made union
+// instead of std::variant because moving one (which building, trimming and
+// re-sizing lists of thousands of times does all the time) is then two words and
+// a kind, and a list of reals takes 16 bytes per element instead of 40.
 class JsonValue {
  public:
-  enum class Kind { Null, Bool, Int, BigInt, Real, String, Array, Object };
+  enum class Kind : uint8_t { Null, Bool, Int, BigInt, Real, String, Array, Object };
 
-  JsonValue() = default;
-  JsonValue(std::nullptr_t) {}
-  JsonValue(bool b) : v_(b) {}
-  JsonValue(int i) : v_(static_cast<int64_t>(i)) {}
-  JsonValue(int64_t i) : v_(i) {}
-  JsonValue(BigInt b) : v_(std::move(b)) {}
-  JsonValue(double d) : v_(d) {}
-  JsonValue(std::string s) : v_(std::move(s)) {}
-  JsonValue(const char* s) : v_(std::string(s)) {}
-  JsonValue(JsonArray a) : v_(std::move(a)) {}
-  JsonValue(JsonObject o) : v_(std::move(o)) {}
+  JsonValue() noexcept : kind_(Kind::Null) { p_.int_ = 0; }
+  JsonValue(std::nullptr_t) noexcept : JsonValue() {}
+  JsonValue(bool b) noexcept : kind_(Kind::Bool) { p_.int_ = b; }
+  JsonValue(int i) noexcept : kind_(Kind::Int) { p_.int_ = i; }
+  JsonValue(int64_t i) noexcept : kind_(Kind::Int) { p_.int_ = i; }
+  JsonValue(double d) noexcept : kind_(Kind::Real) { p_.real_ = d; }
+  JsonValue(BigInt b) : kind_(Kind::BigInt) { p_.big_ = new BigInt(std::move(b)); }
+  JsonValue(std::string s) : kind_(Kind::String) { p_.string_ = new std::string(std::move(s)); }
+  JsonValue(const char* s) : kind_(Kind::String) { p_.string_ = new std::string(s); }
+  JsonValue(JsonArray a);
+  JsonValue(JsonObject o);
 
-  Kind kind() const { return static_cast<Kind>(v_.index()); }
-  bool is_null() const { return kind() == Kind::Null; }
-  bool is_bool() const { return kind() == Kind::Bool; }
-  bool is_int() const { return kind() == Kind::Int; }
-  bool is_big_int() const { return kind() == Kind::BigInt; }
-  bool is_real() const { return kind() == Kind::Real; }
-  bool is_string() const { return kind() == Kind::String; }
-  bool is_array() const { return kind() == Kind::Array; }
-  bool is_object() const { return kind() == Kind::Object; }
+  JsonValue(const JsonValue& o);
+  JsonValue(JsonValue&& o) noexcept : kind_(o.kind_), p_(o.p_) { o.kind_ = Kind::Null; }
+  JsonValue& operator=(const JsonValue& o);
+  JsonValue& operator=(JsonValue&& o) noexcept {
+    if (this != &o) {
+      if (owns_heap()) release();
+      kind_ = o.kind_;
+      p_ = o.p_;
+      o.kind_ = Kind::Null;
+    }
+    return *this;
+  }
+  ~JsonValue() {
+    if (owns_heap()) release();
+  }
 
-  bool as_bool() const { return std::get<bool>(v_); }
-  int64_t as_int() const { return std::get<int64_t>(v_); }
-  const BigInt& as_big_int() const { return std::get<BigInt>(v_); }
-  double as_real() const { return std::get<double>(v_); }
-  const std::string& as_string() const { return std::get<std::string>(v_); }
-  const JsonArray& as_array() const { return std::get<JsonArray>(v_); }
-  JsonArray& as_array() { return std::get<JsonArray>(v_); }
-  const JsonObject& as_object() const { return std::get<JsonObject>(v_); }
-  JsonObject& as_object() { return std::get<JsonObject>(v_); }
+  Kind kind() const { return kind_; }
+  bool is_null() const { return kind_ == Kind::Null; }
+  bool is_bool() const { return kind_ == Kind::Bool; }
+  bool is_int() const { return kind_ == Kind::Int; }
+  bool is_big_int() const { return kind_ == Kind::BigInt; }
+  bool is_real() const { return kind_ == Kind::Real; }
+  bool is_string() const { return kind_ == Kind::String; }
+  bool is_array() const { return kind_ == Kind::Array; }
+  bool is_object() const { return kind_ == Kind::Object; }
+
+  // Each throws std::logic_error when the value is of another kind.
+  bool as_bool() const { return expect(Kind::Bool), p_.int_ != 0; }
+  int64_t as_int() const { return expect(Kind::Int), p_.int_; }
+  const BigInt& as_big_int() const { return expect(Kind::BigInt), *p_.big_; }
+  double as_real() const { return expect(Kind::Real), p_.real_; }
+  const std::string& as_string() const { return expect(Kind::String), *p_.string_; }
+  const JsonArray& as_array() const { return expect(Kind::Array), *p_.array_; }
+  JsonArray& as_array() { return expect(Kind::Array), *p_.array_; }
+  const JsonObject& as_object() const { return expect(Kind::Object), *p_.object_; }
+  JsonObject& as_object() { return expect(Kind::Object), *p_.object_; }
 
   // Python's truth test: null, false, 0, 0.0, "", [] and {} are false-like (NaN is not).
   bool falsy() const;
@@ -130,8 +151,26 @@ class JsonValue {
   bool operator!=(const JsonValue& o) const { return !(*this == o); }
 
  private:
-  std::variant<std::monostate, bool, int64_t, BigInt, double, std::string, JsonArray, JsonObject>
-      v_;
+  bool owns_heap() const { return kind_ == Kind::BigInt || kind_ >= Kind::String; }
+  void expect(Kind k) const {
+    if (kind_ != k) wrong_kind();
+  }
+  [[noreturn]] static void wrong_kind();
+  // Frees what the value owns; leaves the kind as it is.
+  void release() noexcept;
+
+  // Trivial members only, so a value's payload is copied whole, whichever it holds.
+  union Payload {
+    int64_t int_;  // an integer, or a boolean as 1 or 0
+    double real_;
+    BigInt* big_;
+    std::string* string_;
+    JsonArray* array_;
+    JsonObject* object_;
+  };
+
+  Kind kind_;
+  Payload p_;
 };
 
 }  // namespace orv

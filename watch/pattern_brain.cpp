@@ -150,22 +150,31 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
 
   // Read and check every field before changing any, so a failure leaves the
   // record as it was.
+  JsonValue* const hits_field = rec.find("hits");
+  JsonValue* const score_field = rec.find("score");
+  JsonValue* const last_field = rec.find("last");
+  JsonValue* const burst_field = rec.find("burst");
   double last = now;
-  if (const JsonValue* v = rec.find("last"); v && !lenient_real(*v, &last)) return std::nullopt;
+  if (last_field && !lenient_real(*last_field, &last)) return std::nullopt;
   double score = 0.0;
-  if (const JsonValue* v = rec.find("score"); v && !lenient_real(*v, &score)) return std::nullopt;
+  if (score_field && !lenient_real(*score_field, &score)) return std::nullopt;
   int64_t hits = 0;
-  if (const JsonValue* v = rec.find("hits"); v && !lenient_int(*v, &hits)) return std::nullopt;
+  if (hits_field && !lenient_int(*hits_field, &hits)) return std::nullopt;
   if (hits == INT64_MAX) return std::nullopt;
-  JsonValue* burst_field = rec.find("burst");
-  JsonArray* burst = burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
-  std::vector<bool> keep;
+  JsonArray* const burst = burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
+  auto in_window = [now](double t) { return now - t <= BURST_WINDOW; };
+  // Times are oldest first, so normally what drops out is a run at the front and
+  // most sightings drop nothing; only then is anything moved.
+  std::size_t kept = 0;
+  bool front_only = true;
   if (burst) {
-    keep.reserve(burst->size());
     for (const JsonValue& e : *burst) {
       double t = 0.0;
       if (!number_as_real(e, &t)) return std::nullopt;
-      keep.push_back(now - t <= BURST_WINDOW);
+      if (in_window(t))
+        ++kept;
+      else if (kept != 0)
+        front_only = false;
     }
   }
 
@@ -173,17 +182,20 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
   score = floor_zero(score - dt * DECAY_PER_SEC);
   hits += 1;
 
-  JsonArray kept;
   if (burst) {
-    // Times are kept in place (oldest first, so normally only the front goes).
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < burst->size(); ++i)
-      if (keep[i]) (*burst)[out++] = std::move((*burst)[i]);
-    burst->resize(out);
-    kept = std::move(*burst);
+    if (front_only) {
+      burst->erase(burst->begin(), burst->end() - static_cast<std::ptrdiff_t>(kept));
+    } else {
+      std::size_t out = 0;
+      for (std::size_t i = 0; i < burst->size(); ++i) {
+        double t = 0.0;
+        number_as_real((*burst)[i], &t);
+        if (in_window(t)) (*burst)[out++] = std::move((*burst)[i]);
+      }
+      burst->resize(out);
+    }
   }
-  kept.emplace_back(now);
-  const int64_t burst_hits = static_cast<int64_t>(kept.size());
+  const int64_t burst_hits = static_cast<int64_t>(kept) + 1;
 
   double points = 0.0;
   if (!is_allowed_server_port(rport)) points += POINTS_WATCHED_PORT;
@@ -192,10 +204,19 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
   if (rport >= HIGH_PORT) points += POINTS_HIGH_PORT;
   score += points;
 
-  rec.set("hits", JsonValue(hits));
-  rec.set("score", JsonValue(score));
-  rec.set("last", JsonValue(now));
-  rec.set("burst", JsonValue(std::move(kept)));
+  // The fields there are take their new values in place first; appending the
+  // missing ones (in the record's key order) may move the members.
+  if (hits_field) *hits_field = JsonValue(hits);
+  if (score_field) *score_field = JsonValue(score);
+  if (last_field) *last_field = JsonValue(now);
+  if (burst)
+    burst->emplace_back(now);
+  else if (burst_field)
+    *burst_field = JsonValue(JsonArray(1, JsonValue(now)));
+  if (!hits_field) rec.put("hits", JsonValue(hits));
+  if (!score_field) rec.put("score", JsonValue(score));
+  if (!last_field) rec.put("last", JsonValue(now));
+  if (!burst_field) rec.put("burst", JsonValue(JsonArray(1, JsonValue(now))));
   _dirty = true;
   return Sighting{hits, score, burst_hits};
 }
