@@ -43,6 +43,23 @@ long magnitude(std::string_view s) {
 const double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+const uint64_t POW10_INT[] = {1,
+                              10,
+                              100,
+                              1000,
+                              10000,
+                              100000,
+                              1000000,
+                              10000000,
+                              100000000,
+                              1000000000,
+                              10000000000,
+                              100000000000,
+                              1000000000000,
+                              10000000000000,
+                              100000000000000,
+                              1000000000000000};
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 constexpr bool LITTLE_ENDIAN_LOADS = false;
 #else
@@ -142,19 +159,50 @@ JsonNumber read_json_number(std::string_view s) {
 
 namespace {
 
-// Writes the unsigned integer `m` with a point before its last `places` digits.
-char* write_fixed(char* p, uint64_t m, int places) {
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0 || n <= places);  // at least one digit before the point
-  for (int i = n - 1; i >= places; --i) *p++ = digits[i];
+// "00", "01", ... "99": the digits of a number are written two at a time.
+struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs DIGIT_PAIRS;
+
+// Writes `m` as exactly `n` digits, with leading zeros where it has fewer.
+void write_digits(char* p, uint64_t m, int n) {
+  char* q = p + n;
+  for (; n >= 2; n -= 2) {
+    q -= 2;
+    std::memcpy(q, &DIGIT_PAIRS.text[(m % 100) * 2], 2);
+    m /= 100;
+  }
+  if (n == 1) *--q = static_cast<char>('0' + m % 10);
+}
+
+// Writes the `digits`-digit unsigned integer `m` with a point before its last
+// `places` digits, and at least one digit on each side of the point.
+char* write_fixed(char* p, uint64_t m, int digits, int places) {
+  if (digits > places) {
+    const int whole = digits - places;
+    const uint64_t scale = POW10_INT[places];
+    write_digits(p, m / scale, whole);
+    p += whole;
+    *p++ = '.';
+    if (places == 0) {
+      *p++ = '0';
+    } else {
+      write_digits(p, m % scale, places);
+      p += places;
+    }
+    return p;
+  }
+  *p++ = '0';
   *p++ = '.';
-  if (places == 0) *p++ = '0';
-  for (int i = places - 1; i >= 0; --i) *p++ = digits[i];
-  return p;
+  write_digits(p, m, places);  // the zeros after the point included
+  return p + places;
 }
 
 // The shortest text of a real in [1e-4, 1e15) that 15 significant digits
@@ -166,27 +214,45 @@ char* write_fixed(char* p, uint64_t m, int places) {
 bool write_short_fixed(char** p, double d) {
   const double a = std::fabs(d);
   if (!(a >= 1e-4 && a < 1e15)) return false;
-  // a lies in [10^e10, 10^(e10 + 1)); a wrong guess at a boundary only sends the
-  // real to the general way (the check below fails) or gives one digit fewer.
+  // a lies in [10^e10, 10^(e10 + 1)). From 1 up, e10 is floor(e2 * log10(2)) for
+  // a's binary exponent e2, or one more (1233 / 4096 is log10(2) closely enough
+  // for e2 below 50). Never too large, so m below has 15 digits; one too small
+  // would only send the real to the general way (x reaches 1e15).
   int e10 = 0;
   if (a >= 1.0) {
-    while (e10 < 14 && a >= POW10[e10 + 1]) ++e10;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e2 = static_cast<int>(bits >> 52) - 1023;
+    e10 = (e2 * 1233) >> 12;
+    if (a >= POW10[e10 + 1]) ++e10;
   } else {
     static const double TENTHS[] = {1e-1, 1e-2, 1e-3};
     e10 = -1;
     while (e10 > -4 && a < TENTHS[-e10 - 1]) --e10;
   }
   int places = 14 - e10;  // 15 significant digits
-  const double scaled = std::round(a * POW10[places]);
-  if (!(scaled < 1e15)) return false;
-  uint64_t m = static_cast<uint64_t>(scaled);
+  // Rounded half up, without a call to round(): x is at least 10^14, so x - m is exact.
+  const double x = a * POW10[places];
+  if (!(x < 1e15)) return false;
+  uint64_t m = static_cast<uint64_t>(x);
+  if (x - static_cast<double>(m) >= 0.5) ++m;
+  if (m >= UINT64_C(1000000000000000)) return false;
   if (static_cast<double>(m) / POW10[places] != a) return false;
-  while (places > 0 && m % 10 == 0) {
-    m /= 10;
-    --places;
-  }
+  // m has 15 digits, so at most 14 trailing zeros: dropped 8, 4, 2 and 1 at a time.
+  int digits = 15;
+  auto drop = [&](int count, uint64_t power) {
+    if (places >= count && m % power == 0) {
+      m /= power;
+      places -= count;
+      digits -= count;
+    }
+  };
+  drop(8, 100000000);
+  drop(4, 10000);
+  drop(2, 100);
+  drop(1, 10);
   if (d < 0) *(*p)++ = '-';
-  *p = write_fixed(*p, m, places);
+  *p = write_fixed(*p, m, digits, places);
   return true;
 }
 

@@ -69,7 +69,51 @@ void write_text(const std::string& s, Sink& out) {
   out.commit(p);
 }
 
+// Room for the longest null, boolean, integer or real.
+constexpr std::size_t SCALAR_MAX = std::max<std::size_t>(REAL_TEXT_MAX, 20);
+
+bool is_scalar(const JsonValue& v) {
+  switch (v.kind()) {
+    case JsonValue::Kind::Null:
+    case JsonValue::Kind::Bool:
+    case JsonValue::Kind::Int:
+    case JsonValue::Kind::Real: return true;
+    default: return false;
+  }
+}
+
+// Writes a value for which is_scalar holds at `p` (SCALAR_MAX bytes of room);
+// returns the end.
+char* write_scalar(char* p, const JsonValue& v) {
+  auto word = [&p](const char* text, std::size_t n) {
+    std::memcpy(p, text, n);
+    return p + n;
+  };
+  switch (v.kind()) {
+    case JsonValue::Kind::Bool: return v.as_bool() ? word("true", 4) : word("false", 5);
+    case JsonValue::Kind::Int: return std::to_chars(p, p + SCALAR_MAX, v.as_int()).ptr;
+    case JsonValue::Kind::Real: return write_real(p, v.as_real());
+    default: return word("null", 4);
+  }
+}
+
 void write_value(const JsonValue& v, Sink& out);
+
+// Writes `sep` (two bytes, or nothing when null) and `v`; a scalar, which most
+// list elements and record fields are, in one piece of room with its separator.
+void write_after(const char* sep, const JsonValue& v, Sink& out) {
+  if (is_scalar(v)) {
+    char* p = out.room(2 + SCALAR_MAX);
+    if (sep) {
+      std::memcpy(p, sep, 2);
+      p += 2;
+    }
+    out.commit(write_scalar(p, v));
+    return;
+  }
+  if (sep) out.put(sep, 2);
+  write_value(v, out);
+}
 
 void write_object(const JsonObject& o, Sink& out) {
   out.put("{", 1);
@@ -78,45 +122,31 @@ void write_object(const JsonObject& o, Sink& out) {
     if (!first) out.put(", ", 2);
     first = false;
     write_text(key, out);
-    out.put(": ", 2);
-    write_value(value, out);
+    write_after(": ", value, out);
   }
   out.put("}", 1);
 }
 
 void write_value(const JsonValue& v, Sink& out) {
   switch (v.kind()) {
-    case JsonValue::Kind::Null: out.put("null", 4); return;
-    case JsonValue::Kind::Bool:
-      if (v.as_bool())
-        out.put("true", 4);
-      else
-        out.put("false", 5);
-      return;
-    case JsonValue::Kind::Int: {
-      char* p = out.room(24);
-      out.commit(std::to_chars(p, p + 24, v.as_int()).ptr);
-      return;
-    }
     case JsonValue::Kind::BigInt: {
       const std::string& d = v.as_big_int().digits;
       out.put(d.data(), d.size());
       return;
     }
-    case JsonValue::Kind::Real: out.commit(write_real(out.room(REAL_TEXT_MAX), v.as_real())); return;
     case JsonValue::Kind::String: write_text(v.as_string(), out); return;
     case JsonValue::Kind::Array: {
       out.put("[", 1);
       bool first = true;
       for (const JsonValue& e : v.as_array()) {
-        if (!first) out.put(", ", 2);
+        write_after(first ? nullptr : ", ", e, out);
         first = false;
-        write_value(e, out);
       }
       out.put("]", 1);
       return;
     }
     case JsonValue::Kind::Object: write_object(v.as_object(), out); return;
+    default: out.commit(write_scalar(out.room(SCALAR_MAX), v)); return;
   }
 }
 
