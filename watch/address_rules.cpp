@@ -76,10 +76,13 @@ bool is_suspicious_prefix(std::string_view ip) {
   // Every prefix is a whole first field with its dot, so only the address's first
   // field and dot need comparing, as one number: the scan asks this for every
   // sighting, and seventeen text comparisons were a good part of its time.
-  const std::size_t dot = ip.find('.');
-  if (dot == std::string_view::npos || dot >= 4) return false;
-  const uint32_t field = packed_field(ip.substr(0, dot + 1));
-  return std::find(PACKED_PREFIXES.begin(), PACKED_PREFIXES.end(), field) != PACKED_PREFIXES.end();
+  uint32_t field = 0;
+  for (std::size_t i = 0; i < ip.size() && i < 4; ++i) {
+    field = field << 8 | static_cast<unsigned char>(ip[i]);
+    if (ip[i] == '.')
+      return std::find(PACKED_PREFIXES.begin(), PACKED_PREFIXES.end(), field) != PACKED_PREFIXES.end();
+  }
+  return false;
 }
 
 bool is_allowed_server_port(int port) {

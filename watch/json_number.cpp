@@ -43,22 +43,15 @@ long magnitude(std::string_view s) {
 const double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-const uint64_t POW10_INT[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000,
-                              100000000000,
-                              1000000000000,
-                              10000000000000,
-                              100000000000000,
-                              1000000000000000};
+// 10^0 to 10^18, as integers.
+struct Pow10Int {
+  uint64_t value[19];
+  constexpr Pow10Int() : value() {
+    value[0] = 1;
+    for (int i = 1; i < 19; ++i) value[i] = value[i - 1] * 10;
+  }
+};
+constexpr Pow10Int POW10_INT;
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
 constexpr bool LITTLE_ENDIAN_LOADS = false;
@@ -171,8 +164,9 @@ struct DigitPairs {
 };
 constexpr DigitPairs DIGIT_PAIRS;
 
-// Writes `m` as exactly `n` digits, with leading zeros where it has fewer.
-void write_digits(char* p, uint64_t m, int n) {
+// Writes `m` (below 10^9) as exactly `n` digits, with leading zeros where it has
+// fewer. 32-bit arithmetic: cheaper than 64-bit for every pair.
+void write_digits32(char* p, uint32_t m, int n) {
   char* q = p + n;
   for (; n >= 2; n -= 2) {
     q -= 2;
@@ -182,27 +176,14 @@ void write_digits(char* p, uint64_t m, int n) {
   if (n == 1) *--q = static_cast<char>('0' + m % 10);
 }
 
-// Writes the `digits`-digit unsigned integer `m` with a point before its last
-// `places` digits, and at least one digit on each side of the point.
-char* write_fixed(char* p, uint64_t m, int digits, int places) {
-  if (digits > places) {
-    const int whole = digits - places;
-    const uint64_t scale = POW10_INT[places];
-    write_digits(p, m / scale, whole);
-    p += whole;
-    *p++ = '.';
-    if (places == 0) {
-      *p++ = '0';
-    } else {
-      write_digits(p, m % scale, places);
-      p += places;
-    }
-    return p;
+// Writes `m` (below 10^18) as exactly `n` digits, with leading zeros where it has fewer.
+void write_digits(char* p, uint64_t m, int n) {
+  if (n > 9) {
+    write_digits(p, m / 100000000, n - 8);
+    write_digits32(p + n - 8, static_cast<uint32_t>(m % 100000000), 8);
+  } else {
+    write_digits32(p, static_cast<uint32_t>(m), n);
   }
-  *p++ = '0';
-  *p++ = '.';
-  write_digits(p, m, places);  // the zeros after the point included
-  return p + places;
 }
 
 // The shortest text of a real in [1e-4, 1e15) that 15 significant digits
@@ -236,23 +217,49 @@ bool write_short_fixed(char** p, double d) {
   if (!(x < 1e15)) return false;
   uint64_t m = static_cast<uint64_t>(x);
   if (x - static_cast<double>(m) >= 0.5) ++m;
-  if (m >= UINT64_C(1000000000000000)) return false;
+  if (m >= POW10_INT.value[15]) return false;
   if (static_cast<double>(m) / POW10[places] != a) return false;
-  // m has 15 digits, so at most 14 trailing zeros: dropped 8, 4, 2 and 1 at a time.
-  int digits = 15;
-  auto drop = [&](int count, uint64_t power) {
-    if (places >= count && m % power == 0) {
-      m /= power;
-      places -= count;
-      digits -= count;
-    }
-  };
-  drop(8, 100000000);
-  drop(4, 10000);
-  drop(2, 100);
-  drop(1, 10);
-  if (d < 0) *(*p)++ = '-';
-  *p = write_fixed(*p, m, digits, places);
+
+  // m = whole * 10^places + fraction, without dividing: the whole part is a's
+  // (exact in a double this small), or one more when rounding carried into it.
+  const uint64_t scale = POW10_INT.value[places];
+  uint64_t whole = e10 >= 0 ? static_cast<uint64_t>(a) : 0;
+  uint64_t fraction = m - whole * scale;
+  if (fraction >= scale) {
+    ++whole;
+    fraction -= scale;
+  }
+  // m below 10^15 keeps a carry from giving the whole part another digit.
+  const int whole_digits = e10 < 0 ? 1 : e10 + 1;
+  // Trailing zeros of the fraction, at most 14 (a zero fraction is written ".0"),
+  // dropped 8, 4, 2 and 1 at a time.
+  if (fraction == 0) {
+    places = 0;
+  } else {
+    auto drop = [&](int count, uint32_t power) {
+      if (fraction % power == 0) {
+        fraction /= power;
+        places -= count;
+      }
+    };
+    drop(8, 100000000);
+    drop(4, 10000);
+    drop(2, 100);
+    drop(1, 10);
+  }
+
+  char* out = *p;
+  if (d < 0) *out++ = '-';
+  write_digits(out, whole, whole_digits);
+  out += whole_digits;
+  *out++ = '.';
+  if (places == 0) {
+    *out++ = '0';
+  } else {
+    write_digits(out, fraction, places);
+    out += places;
+  }
+  *p = out;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,43 @@ bool lenient_int(const JsonValue& v, int64_t* out) {
   }
 }
 
+// The members an update reads and writes; null where the record has none.
+struct RecordFields {
+  JsonValue* hits = nullptr;
+  JsonValue* score = nullptr;
+  JsonValue* last = nullptr;
+  JsonValue* burst = nullptr;
+};
+
+// One pass over a record of the usual few members (keys are unique, so the
+// first match is the only one) instead of a search per key; a record with many
+// extra keys goes through its index.
+RecordFields record_fields(JsonObject& rec) {
+  RecordFields f;
+  if (rec.size() > JsonObject::LINEAR_MAX) {
+    f.hits = rec.find("hits");
+    f.score = rec.find("score");
+    f.last = rec.find("last");
+    f.burst = rec.find("burst");
+    return f;
+  }
+  for (std::size_t i = 0; i < rec.size(); ++i) {
+    auto& [key, value] = rec.at(i);
+    if (key.size() == 4) {
+      if (std::memcmp(key.data(), "hits", 4) == 0)
+        f.hits = &value;
+      else if (std::memcmp(key.data(), "last", 4) == 0)
+        f.last = &value;
+    } else if (key.size() == 5) {
+      if (std::memcmp(key.data(), "score", 5) == 0)
+        f.score = &value;
+      else if (std::memcmp(key.data(), "burst", 5) == 0)
+        f.burst = &value;
+    }
+  }
+  return f;
+}
+
 // The sort key of a record for pruning: its "last" (0 when absent) as a number or
 // a text, then its address.
 struct PruneKey {
@@ -150,10 +188,11 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
 
   // Read and check every field before changing any, so a failure leaves the
   // record as it was.
-  JsonValue* const hits_field = rec.find("hits");
-  JsonValue* const score_field = rec.find("score");
-  JsonValue* const last_field = rec.find("last");
-  JsonValue* const burst_field = rec.find("burst");
+  const RecordFields f = record_fields(rec);
+  JsonValue* const hits_field = f.hits;
+  JsonValue* const score_field = f.score;
+  JsonValue* const last_field = f.last;
+  JsonValue* const burst_field = f.burst;
   double last = now;
   if (last_field && !lenient_real(*last_field, &last)) return std::nullopt;
   double score = 0.0;
