@@ -78,19 +78,25 @@ bool eight_digits(const char* p, uint64_t* value) {
 }
 
 // Reads digits into `mantissa` while at most 19 have been read (so it cannot
-// overflow); `digits` counts them all.
-const char* read_digits(const char* p, const char* end, uint64_t* mantissa, int* digits) {
+// overflow); `count` counts them all. Note: works on copies of both, which stay
+// in registers; through the references every digit would be a load and a store,
+// since a char pointer may alias them.
+inline const char* read_digits(const char* p, const char* end, uint64_t& mantissa, int& count) {
+  uint64_t m = mantissa;
+  int c = count;
   uint64_t eight = 0;
-  while (LITTLE_ENDIAN_LOADS && end - p >= 8 && *digits <= 11 && eight_digits(p, &eight)) {
-    *mantissa = *mantissa * 100000000 + eight;
-    *digits += 8;
+  while (LITTLE_ENDIAN_LOADS && end - p >= 8 && c <= 11 && eight_digits(p, &eight)) {
+    m = m * 100000000 + eight;
+    c += 8;
     p += 8;
   }
   for (; p < end; ++p) {
-    unsigned d = static_cast<unsigned>(*p - '0');
+    const unsigned d = static_cast<unsigned>(*p - '0');
     if (d > 9) break;
-    if (++*digits <= 19) *mantissa = *mantissa * 10 + d;
+    if (++c <= 19) m = m * 10 + d;
   }
+  mantissa = m;
+  count = c;
   return p;
 }
 
@@ -121,7 +127,7 @@ JsonNumber read_json_number(std::string_view s) {
   const char* const end = s.data() + s.size();
   uint64_t mantissa = 0;
   int digits = 0;
-  p = read_digits(p, end, &mantissa, &digits);
+  p = read_digits(p, end, mantissa, digits);
   if (p == end) {
     if (digits <= 18) {
       n.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
@@ -138,7 +144,7 @@ JsonNumber read_json_number(std::string_view s) {
   // of the pattern file, in one pass over the text.
   if (*p == '.') {
     const int before = digits;
-    p = read_digits(p + 1, end, &mantissa, &digits);
+    p = read_digits(p + 1, end, mantissa, digits);
     const int fraction = digits - before;
     if (p == end && digits <= 19 && fraction <= 22 && mantissa <= (UINT64_C(1) << 53)) {
       const double d = static_cast<double>(mantissa) / POW10[fraction];
