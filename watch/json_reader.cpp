@@ -135,7 +135,7 @@ class TreeBuilder {
 
 // The offset of the first byte that is not part of well-formed UTF-8 (no
 // overlong forms, no surrogates, nothing above U+10FFFF), or npos. One pass over
-// the whole text, eight ASCII bytes at a time, instead of RapidJSON's check per
+// the whole text, sixteen ASCII bytes at a time, instead of RapidJSON's check per
 // character of every text (kParseValidateEncodingFlag), which would also turn
 // off its fast scanning of texts.
 std::size_t invalid_utf8_at(const std::string& text) {
@@ -143,11 +143,12 @@ std::size_t invalid_utf8_at(const std::string& text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n) {
-      uint64_t eight;
-      std::memcpy(&eight, p + i, 8);
-      if ((eight & 0x8080808080808080) == 0) {
-        i += 8;
+    if (i + 16 <= n) {
+      uint64_t a, b;
+      std::memcpy(&a, p + i, 8);
+      std::memcpy(&b, p + i + 8, 8);
+      if (((a | b) & 0x8080808080808080) == 0) {
+        i += 16;
         continue;
       }
     }
