@@ -39,15 +39,27 @@ bool append_to_file(const std::string& path, const std::string& bytes) {
   const std::optional<std::wstring> wide = utf8_to_wide(path);
   if (!wide || wide->empty() || bytes.size() > MAXDWORD) return false;
   // Note: FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at
-  // the current end of the file, atomically against other appending handles,
-  // so one WriteFile per line keeps two processes' lines whole.
-  HANDLE h = CreateFileW(wide->c_str(), FILE_APPEND_DATA,
+  // the end of the file, so one WriteFile per line appends it whole. The end is
+  // found anew by each write; on NTFS that is atomic against other appenders,
+  // but not on every file system (Wine's, for one, looks the end up and then
+  // writes, so two writers can land on the same place). An exclusive lock on
+  // one byte far past any real end, taken by every appender, makes it atomic
+  // everywhere; it covers no data, so readers never wait for it. Locking needs
+  // read or write access, hence FILE_READ_DATA.
+  HANDLE h = CreateFileW(wide->c_str(), FILE_READ_DATA | FILE_APPEND_DATA,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const DWORD size = static_cast<DWORD>(bytes.size());
-  bool ok = WriteFile(h, bytes.data(), size, &written, nullptr) && written == size;
+  OVERLAPPED at{};
+  at.Offset = MAXDWORD;
+  at.OffsetHigh = 0x7FFFFFFF;
+  bool ok = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+  if (ok) {
+    DWORD written = 0;
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    ok = WriteFile(h, bytes.data(), size, &written, nullptr) && written == size;
+    UnlockFileEx(h, 0, 1, 0, &at);
+  }
   if (!CloseHandle(h)) ok = false;
   return ok;
 }

@@ -1,10 +1,18 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "core/data_dir.h"
 #include "overlay/right_click_filter.h"
 #include "overlay/watcher.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The program prints nothing; a console it was started from, or a handle it
+  // inherited, gets nothing either. A failure is ignored.
+  FILE* ignored = nullptr;
+  freopen_s(&ignored, "NUL", "w", stdout);
+  freopen_s(&ignored, "NUL", "w", stderr);
+#endif
   orv::settle_data_paths();
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
