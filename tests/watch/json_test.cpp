@@ -1,0 +1,142 @@
+// The pattern file's JSON dialect: writer bytes and reader decisions on hand-made
+// cases. json_oracle_test.cpp checks both against python3 on random documents.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "watch/json_reader.h"
+#include "watch/json_writer.h"
+
+namespace orv {
+namespace {
+
+TEST(JsonWriter, Reals) {
+  const double inf = std::numeric_limits<double>::infinity();
+  static const struct {
+    double d;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {2.6, "2.6"},
+      {7.34, "7.34"},
+      {100.0, "100.0"},
+      {1e16, "1e+16"},
+      {1.5e16, "1.5e+16"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {0.0001, "0.0001"},
+      {0.00012, "0.00012"},
+      {1e-05, "1e-05"},
+      {-1.5e-07, "-1.5e-07"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {1e100, "1e+100"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1765000000.25, "1765000000.25"},
+      {std::nan(""), "NaN"},
+      {inf, "Infinity"},
+      {-inf, "-Infinity"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_json(JsonValue(c.d)), c.text) << c.text;
+}
+
+TEST(JsonWriter, TextsAndStructure) {
+  std::string controls;
+  for (char c = 0; c < 0x20; ++c) controls += c;
+  JsonObject o;
+  o.set("b", JsonValue(JsonArray{JsonValue(1), JsonValue(-9223372036854775807 - 1), JsonValue(),
+                                 JsonValue(true), JsonValue(false), JsonValue(BigInt{"123456789012345678901234"})}));
+  o.set("a", JsonValue(controls));
+  o.set("q\"\\/\x7f", JsonValue("한국 😀"));
+  o.set("e", JsonValue(JsonObject()));
+  o.set("l", JsonValue(JsonArray()));
+  EXPECT_EQ(to_json(JsonValue(o)),
+            "{\"b\": [1, -9223372036854775808, null, true, false, 123456789012345678901234], "
+            "\"a\": \"\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000b"
+            "\\f\\r\\u000e\\u000f\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018"
+            "\\u0019\\u001a\\u001b\\u001c\\u001d\\u001e\\u001f\", "
+            "\"q\\\"\\\\/\x7f\": \"한국 😀\", \"e\": {}, \"l\": []}");
+}
+
+TEST(JsonReader, Accepts) {
+  JsonObject dup;
+  dup.set("a", JsonValue(3));
+  dup.set("b", JsonValue(2));
+  static const struct {
+    const char* name;
+    std::string text;
+    JsonValue value;
+  } cases[] = {
+      {"last duplicate wins at the first place", "{\"a\": 1, \"b\": 2, \"a\": 3}", JsonValue(dup)},
+      {"whitespace of every kind", " \t\r\n{\r\n\"a\"\t:\n3 ,\"b\":2 ,\"a\":3}\r\n ", JsonValue(dup)},
+      {"integer", "-0", JsonValue(0)},
+      {"integer kept apart from real", "[3, 3.0, 3e0]",
+       JsonValue(JsonArray{JsonValue(3), JsonValue(3.0), JsonValue(3.0)})},
+      {"64-bit limits", "[9223372036854775807, -9223372036854775808]",
+       JsonValue(JsonArray{JsonValue(int64_t{9223372036854775807}), JsonValue(-9223372036854775807 - 1)})},
+      {"big integer kept as text", "[9223372036854775808, -100000000000000000000000]",
+       JsonValue(JsonArray{JsonValue(BigInt{"9223372036854775808"}),
+                           JsonValue(BigInt{"-100000000000000000000000"})})},
+      {"NaN and the infinities", "[NaN, Infinity, -Infinity]",
+       JsonValue(JsonArray{JsonValue(std::nan("")), JsonValue(std::numeric_limits<double>::infinity()),
+                           JsonValue(-std::numeric_limits<double>::infinity())})},
+      {"reals out of range, as python reads them", "[1e-400, -2e-324, 1.8e308, -1e308]",
+       JsonValue(JsonArray{JsonValue(0.0), JsonValue(-0.0), JsonValue(std::numeric_limits<double>::infinity()),
+                           JsonValue(-1e308)})},
+      {"escapes and a surrogate pair", "\"\\u00e9\\ud83d\\ude00\\/\\b\"", JsonValue("é😀/\b")},
+      {"raw non-ASCII and DEL", "\"한\x7f\"", JsonValue("한\x7f")},
+      {"1000 levels", std::string(1000, '[') + std::string(1000, ']'), JsonValue()},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    std::optional<JsonValue> v = parse_json(c.text, &error);
+    ASSERT_TRUE(v) << c.name << ": " << error;
+    if (!c.value.is_null()) {
+      EXPECT_EQ(*v, c.value) << c.name << ": " << to_json(*v);
+    }
+  }
+}
+
+TEST(JsonReader, Rejects) {
+  static const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF{}"},
+      {"empty", ""},
+      {"only blanks", " \n"},
+      {"data after the value", "{} {}"},
+      {"NUL after the value", std::string("{}\0{}", 5)},
+      {"NUL inside a text", std::string("[\"a\0b\"]", 7)},
+      {"raw line feed in a text", "[\"a\nb\"]"},
+      {"raw tab in a key", "{\"a\tb\": 1}"},
+      {"invalid UTF-8 in a text", "[\"\xC3\x28\"]"},
+      {"overlong UTF-8", "[\"\xC0\xAF\"]"},
+      {"encoded surrogate", "[\"\xED\xA0\x80\"]"},
+      {"invalid UTF-8 outside texts", "[1, \xFF]"},
+      {"Inf", "[Inf]"},
+      {"-Inf", "[-Inf]"},
+      {"-NaN", "[-NaN]"},
+      {"lower-case nan", "[nan]"},
+      {"lone high surrogate escape", "[\"\\ud800\"]"},
+      {"lone low surrogate escape", "[\"\\udc00x\"]"},
+      {"reversed surrogate pair", "[\"\\ude00\\ud83d\"]"},
+      {"1001 levels", std::string(1001, '[') + std::string(1001, ']')},
+      {"deep objects", std::string(200000, '{')},
+      {"truncated", "{\"a\": [1, 2"},
+      {"trailing comma", "[1, 2,]"},
+      {"single quotes", "{'a': 1}"},
+      {"leading zero", "[01]"},
+      {"comment", "[1] // x"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse_json(c.text, &error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace orv

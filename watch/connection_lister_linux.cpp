@@ -1,0 +1,189 @@
+// Linux: the kernel's sock_diag netlink dump, filtered to established sockets
+// in the kernel (what `ss` does); /proc/net/tcp{,6} where netlink is refused.
+#include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "watch/address_text.h"
+#include "watch/connection_lister.h"
+#include "watch/proc_net_tcp.h"
+
+namespace orv {
+
+namespace {
+
+// Lists established TCP sockets through one NETLINK_SOCK_DIAG socket kept for
+// the run. After a failed dump the socket is closed and opened afresh on the
+// next call, so no leftover of a broken dump is read as part of a new one.
+class NetlinkLister final : public ConnectionLister {
+ public:
+  ~NetlinkLister() override { close_socket(); }
+
+  bool list(const ConnectionVisitor& visit) override {
+    if (fd_ < 0 && !open_socket()) return false;
+    if (dump(AF_INET, visit) && dump(AF_INET6, visit)) return true;
+    close_socket();
+    return false;
+  }
+
+ private:
+  // The kernel sends a dump in datagrams of at most 32 KiB; twice that leaves
+  // room should a kernel send larger ones (a truncated datagram fails the dump).
+  static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
+
+  bool open_socket() {
+    fd_ = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    return fd_ >= 0;
+  }
+
+  void close_socket() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+  bool send_request(int family) {
+    struct {
+      nlmsghdr nlh;
+      inet_diag_req_v2 req;
+    } msg;
+    std::memset(&msg, 0, sizeof msg);
+    msg.nlh.nlmsg_len = sizeof msg;
+    msg.nlh.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    msg.nlh.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    msg.nlh.nlmsg_seq = ++seq_;
+    msg.req.sdiag_family = static_cast<__u8>(family);
+    msg.req.sdiag_protocol = IPPROTO_TCP;
+    msg.req.idiag_states = 1u << TCP_ESTABLISHED;
+    msg.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    msg.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    for (;;) {
+      ssize_t n = sendto(fd_, &msg, sizeof msg, 0, reinterpret_cast<sockaddr*>(&kernel),
+                         sizeof kernel);
+      if (n == static_cast<ssize_t>(sizeof msg)) return true;
+      if (n < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+
+  // Reads one family's dump to its end, visiting every socket in it.
+  bool dump(int family, const ConnectionVisitor& visit) {
+    if (!send_request(family)) return false;
+    buffer_.resize(BUFFER_BYTES);
+    AddressText address;
+    for (;;) {
+      iovec iov{buffer_.data(), buffer_.size()};
+      msghdr mh{};
+      mh.msg_iov = &iov;
+      mh.msg_iovlen = 1;
+      ssize_t n = recvmsg(fd_, &mh, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || (mh.msg_flags & MSG_TRUNC)) return false;
+
+      const char* p = buffer_.data();
+      std::size_t left = static_cast<std::size_t>(n);
+      while (left >= sizeof(nlmsghdr)) {
+        const auto* h = reinterpret_cast<const nlmsghdr*>(p);
+        if (h->nlmsg_len < sizeof(nlmsghdr) || h->nlmsg_len > left) return false;
+        const std::size_t step = NLMSG_ALIGN(h->nlmsg_len);
+        if (h->nlmsg_seq == seq_) {
+          if (h->nlmsg_type == NLMSG_DONE) return true;
+          if (h->nlmsg_type == NLMSG_ERROR) return false;
+          if (h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+              h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            visit_socket(*static_cast<const inet_diag_msg*>(NLMSG_DATA(h)), address, visit);
+          }
+        }
+        if (step >= left) break;
+        p += step;
+        left -= step;
+      }
+    }
+  }
+
+  static void visit_socket(const inet_diag_msg& m, AddressText& address,
+                           const ConnectionVisitor& visit) {
+    const auto* dst = reinterpret_cast<const unsigned char*>(m.id.idiag_dst);
+    ConnectionEntry entry;
+    if (m.idiag_family == AF_INET) {
+      entry.address = ipv4_text(dst, address);
+    } else if (m.idiag_family == AF_INET6) {
+      entry.address = ipv6_text(dst, address);
+    } else {
+      return;
+    }
+    if (entry.address.empty()) return;
+    entry.established = m.idiag_state == TCP_ESTABLISHED;
+    entry.has_remote = true;
+    entry.port = ntohs(m.id.idiag_dport);
+    visit(entry);
+  }
+
+  int fd_ = -1;
+  uint32_t seq_ = 0;
+  std::vector<char> buffer_;
+};
+
+// Reads /proc/net/tcp, then /proc/net/tcp6, whole into one reused buffer.
+class ProcNetTcpLister final : public ConnectionLister {
+ public:
+  bool list(const ConnectionVisitor& visit) override {
+    if (!read_file("/proc/net/tcp")) return false;
+    parse_proc_net_tcp(text_, false, visit);
+    // A kernel without IPv6 has no tcp6 table; that is no failure.
+    if (!read_file("/proc/net/tcp6")) return errno == ENOENT;
+    parse_proc_net_tcp(text_, true, visit);
+    return true;
+  }
+
+ private:
+  bool read_file(const char* path) {
+    text_.clear();
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char chunk[16 * 1024];
+    for (;;) {
+      ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return false;
+      }
+      if (n == 0) break;
+      text_.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+  }
+
+  std::string text_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectionLister> make_connection_lister() {
+  // One full listing settles whether netlink answers here: some sandboxes let
+  // the socket open but refuse the request.
+  const ConnectionVisitor ignore = [](const ConnectionEntry&) {};
+  auto netlink = std::make_unique<NetlinkLister>();
+  if (netlink->list(ignore)) return netlink;
+  auto proc = std::make_unique<ProcNetTcpLister>();
+  if (proc->list(ignore)) return proc;
+  return nullptr;
+}
+
+}  // namespace orv

@@ -1,0 +1,264 @@
+#include "watch/pattern_brain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/event_log.h"
+#include "watch/address_rules.h"
+#include "watch/json_number.h"
+#include "watch/json_reader.h"
+#include "watch/json_writer.h"
+
+namespace orv {
+namespace {
+
+// max(0, x) as python's max(0, x) computes it: NaN gives the 0.
+double floor_zero(double x) { return x > 0.0 ? x : 0.0; }
+
+std::string_view strip(std::string_view s) {
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// An integer too large for a double (beyond 1e308) is not a usable time or score.
+bool big_to_real(const BigInt& b, double* out) {
+  *out = decimal_to_real(b.digits);
+  return std::isfinite(*out);
+}
+
+// A number of either kind, or a boolean as 1 or 0. This is what a burst time may be.
+bool number_as_real(const JsonValue& v, double* out) {
+  switch (v.kind()) {
+    case JsonValue::Kind::Real: *out = v.as_real(); return true;
+    case JsonValue::Kind::Int: *out = static_cast<double>(v.as_int()); return true;
+    case JsonValue::Kind::BigInt: return big_to_real(v.as_big_int(), out);
+    case JsonValue::Kind::Bool: *out = v.as_bool() ? 1.0 : 0.0; return true;
+    default: return false;
+  }
+}
+
+// "score" and "last": a number, a boolean, or a text holding a decimal real.
+bool lenient_real(const JsonValue& v, double* out) {
+  if (v.is_string()) return decimal_to_real(strip(v.as_string()), out);
+  return number_as_real(v, out);
+}
+
+// "hits": an integer, a finite real cut toward zero, a boolean, or a text holding
+// a whole decimal number. Counts beyond 64 bits are refused rather than wrapped.
+bool lenient_int(const JsonValue& v, int64_t* out) {
+  switch (v.kind()) {
+    case JsonValue::Kind::Int: *out = v.as_int(); return true;
+    case JsonValue::Kind::Bool: *out = v.as_bool() ? 1 : 0; return true;
+    case JsonValue::Kind::Real: {
+      double d = std::trunc(v.as_real());
+      if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+      *out = static_cast<int64_t>(d);
+      return true;
+    }
+    case JsonValue::Kind::String: {
+      std::string_view s = strip(v.as_string());
+      bool negative = !s.empty() && s[0] == '-';
+      if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
+      if (s.empty()) return false;
+      uint64_t n = 0;
+      for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        if (n > (UINT64_C(1) << 63) / 10) return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+      }
+      if (n > (negative ? (UINT64_C(1) << 63) : (UINT64_C(1) << 63) - 1)) return false;
+      *out = negative ? static_cast<int64_t>(0 - n) : static_cast<int64_t>(n);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// The sort key of a record for pruning: its "last" (0 when absent) as a number or
+// a text, then its address.
+struct PruneKey {
+  bool is_text = false;
+  double number = 0.0;
+  const std::string* text = nullptr;
+  const std::string* address = nullptr;
+  std::size_t index = 0;
+};
+
+// A strict weak order, NaN before every number (a NaN "last" is garbage; it goes
+// first), so sorting is well defined for any file.
+bool prune_before(const PruneKey& a, const PruneKey& b) {
+  if (a.is_text) {
+    int c = a.text->compare(*b.text);
+    if (c != 0) return c < 0;
+  } else {
+    bool an = std::isnan(a.number), bn = std::isnan(b.number);
+    if (an != bn) return an;
+    if (!an && a.number != b.number) return a.number < b.number;
+  }
+  return *a.address < *b.address;
+}
+
+}  // namespace
+
+PatternBrain::PatternBrain(std::string path) : PatternBrain(std::move(path), real_file_system()) {}
+
+PatternBrain::PatternBrain(std::string path_in, FileSystem& fs)
+    : path(std::move(path_in)), fs_(&fs) {
+  load();
+}
+
+void PatternBrain::load() {
+  db = JsonObject();
+  _dirty = false;
+  std::string error;
+  if (fs_->exists(path)) {
+    std::string text;
+    std::optional<JsonValue> doc;
+    if (!fs_->read_whole(path, &text, &error) || !(doc = parse_json(text, &error))) {
+      log("WATCHER AI DB load fail: " + error);
+      return;
+    }
+    if (doc->is_object()) db = std::move(doc->as_object());
+  }
+  log("WATCHER AI DB loaded (" + std::to_string(db.size()) + ")");
+}
+
+JsonValue& PatternBrain::_get(const std::string& ip) {
+  JsonValue* d = db.find(ip);
+  if (d && !d->falsy()) return *d;
+  JsonObject rec;
+  rec.set("hits", JsonValue(0));
+  rec.set("score", JsonValue(0.0));
+  rec.set("first", JsonValue(wall_seconds()));
+  rec.set("last", JsonValue(0.0));
+  rec.set("burst", JsonValue(JsonArray()));
+  _dirty = true;
+  return db.set(ip, JsonValue(std::move(rec)));
+}
+
+std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
+  const double now = wall_seconds();
+  JsonValue& d = _get(ip);
+  if (!d.is_object()) return std::nullopt;
+  JsonObject& rec = d.as_object();
+
+  // Read and check every field before changing any, so a failure leaves the
+  // record as it was.
+  double last = now;
+  if (const JsonValue* v = rec.find("last"); v && !lenient_real(*v, &last)) return std::nullopt;
+  double score = 0.0;
+  if (const JsonValue* v = rec.find("score"); v && !lenient_real(*v, &score)) return std::nullopt;
+  int64_t hits = 0;
+  if (const JsonValue* v = rec.find("hits"); v && !lenient_int(*v, &hits)) return std::nullopt;
+  if (hits == INT64_MAX) return std::nullopt;
+  JsonValue* burst_field = rec.find("burst");
+  JsonArray* burst = burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
+  std::vector<bool> keep;
+  if (burst) {
+    keep.reserve(burst->size());
+    for (const JsonValue& e : *burst) {
+      double t = 0.0;
+      if (!number_as_real(e, &t)) return std::nullopt;
+      keep.push_back(now - t <= BURST_WINDOW);
+    }
+  }
+
+  const double dt = floor_zero(now - last);
+  score = floor_zero(score - dt * DECAY_PER_SEC);
+  hits += 1;
+
+  JsonArray kept;
+  if (burst) {
+    // Times are kept in place (oldest first, so normally only the front goes).
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < burst->size(); ++i)
+      if (keep[i]) (*burst)[out++] = std::move((*burst)[i]);
+    burst->resize(out);
+    kept = std::move(*burst);
+  }
+  kept.emplace_back(now);
+  const int64_t burst_hits = static_cast<int64_t>(kept.size());
+
+  double points = 0.0;
+  if (!is_allowed_server_port(rport)) points += POINTS_WATCHED_PORT;
+  if (is_suspicious_prefix(ip)) points += POINTS_SUSPICIOUS;
+  if (burst_hits >= BURST_HITS_WARN) points += POINTS_BURST;
+  if (rport >= HIGH_PORT) points += POINTS_HIGH_PORT;
+  score += points;
+
+  rec.set("hits", JsonValue(hits));
+  rec.set("score", JsonValue(score));
+  rec.set("last", JsonValue(now));
+  rec.set("burst", JsonValue(std::move(kept)));
+  _dirty = true;
+  return Sighting{hits, score, burst_hits};
+}
+
+bool PatternBrain::prune(std::string* error) {
+  if (db.size() <= MAX_TRACK) return true;
+  std::vector<PruneKey> keys(db.size());
+  bool any_text = false, any_number = false;
+  for (std::size_t i = 0; i < db.size(); ++i) {
+    const auto& [address, rec] = db.at(i);
+    PruneKey& k = keys[i];
+    k.address = &address;
+    k.index = i;
+    if (!rec.is_object()) {
+      *error = "record of " + address + " is not an object";
+      return false;
+    }
+    const JsonValue* last = rec.as_object().find("last");
+    if (!last) {
+      any_number = true;
+    } else if (last->is_string()) {
+      k.is_text = any_text = true;
+      k.text = &last->as_string();
+    } else if (last->is_real() || last->is_int() || last->is_bool()) {
+      any_number = true;
+      number_as_real(*last, &k.number);
+    } else if (last->is_big_int()) {
+      any_number = true;
+      k.number = decimal_to_real(last->as_big_int().digits);
+    } else {
+      *error = "\"last\" of " + address + " cannot be ordered";
+      return false;
+    }
+  }
+  if (any_text && any_number) {
+    *error = "\"last\" values mix texts and numbers and cannot be ordered";
+    return false;
+  }
+  const std::size_t drop = db.size() - MAX_TRACK;
+  std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(drop - 1), keys.end(),
+                   prune_before);
+  std::vector<bool> remove(db.size(), false);
+  for (std::size_t i = 0; i < drop; ++i) remove[keys[i].index] = true;
+  db.erase_flagged(remove);
+  return true;
+}
+
+void PatternBrain::save() {
+  if (!_dirty) return;
+  std::string error;
+  if (!prune(&error)) {
+    log("WATCHER AI DB save fail: " + error);
+    return;
+  }
+  std::string bytes;
+  bytes.reserve(db.size() * 128);
+  write_json(db, bytes);
+  if (!replace_file(*fs_, path, bytes, &error)) {
+    log("WATCHER AI DB save fail: " + error);
+    return;
+  }
+  _dirty = false;
+}
+
+}  // namespace orv
