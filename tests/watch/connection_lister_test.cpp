@@ -12,37 +12,15 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tests/watch/listed_connections.h"
 #include "watch/connection_lister.h"
 #include "watch/proc_net_tcp.h"
 
 namespace {
 
-struct Seen {
-  bool established;
-  std::string address;
-  int port;
-  bool operator==(const Seen& o) const {
-    return established == o.established && address == o.address && port == o.port;
-  }
-};
-
-std::ostream& operator<<(std::ostream& os, const Seen& s) {
-  return os << "{" << s.established << ", " << s.address << ", " << s.port << "}";
-}
-
-std::vector<Seen> collect(orv::ConnectionLister& lister) {
-  std::vector<Seen> out;
-  EXPECT_TRUE(lister.list([&](const orv::ConnectionEntry& e) {
-    if (e.has_remote) out.push_back({e.established, std::string(e.address), e.port});
-  }));
-  return out;
-}
-
-bool contains(const std::vector<Seen>& all, const Seen& s) {
-  for (const Seen& x : all)
-    if (x == s) return true;
-  return false;
-}
+using orv::testing::collect;
+using orv::testing::contains;
+using orv::testing::Seen;
 
 // An open socket, closed at the end of the scope.
 class Fd {
