@@ -6,12 +6,16 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/data_dir.h"
 #include "core/event_log.h"
 #include "core/lerp.h"
 #include "core/time_slot.h"
 #include "overlay/line_tables.h"
 
-Watcher::Watcher() : QWidget(nullptr) {
+// Note: `brain` loads its file in the member initializer list, so before the
+// window is set up rather than just before the timers start; nothing in between
+// logs or reads a file, so the order of the log lines is the same.
+Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   v = QGuiApplication::primaryScreen()->virtualGeometry();
   setGeometry(v);
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);

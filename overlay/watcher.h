@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "overlay/random_source.h"
+#include "watch/pattern_brain.h"
 
 class QPainter;
 class QTimer;
@@ -124,6 +125,9 @@ class Watcher : public QWidget {
 
   // Guard-state hold (3.3).
   double state_until = 0.0;
+
+  // The pattern store, loaded from AI_DB_PATH when the watcher is made.
+  orv::PatternBrain brain;
 
  protected:
   void paintEvent(QPaintEvent* e) override;

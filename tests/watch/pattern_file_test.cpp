@@ -1,0 +1,220 @@
+// Loading and saving the pattern database file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "tests/watch/failing_file_system.h"
+#include "tests/watch/python_oracle.h"
+#include "tests/watch/store_fixture.h"
+#include "watch/json_reader.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FailingFileSystem;
+using testing::read_all;
+using testing::StoreTest;
+using testing::write_all;
+
+TEST_F(StoreTest, LoadLogsTheRecordCount) {
+  static const struct {
+    const char* name;
+    const char* content;  // nullptr: no file
+    std::size_t count;
+  } cases[] = {
+      {"no file", nullptr, 0},
+      {"a list", "[1, 2]", 0},
+      {"a number", "5", 0},
+      {"null", "null", 0},
+      {"an empty object", "{}", 0},
+      {"two records, CRLF line ends", "{\r\n\"a\": {},\r\n\"b\": 1\r\n}\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    fs::remove(db_path);
+    fs::remove(LOG_PATH);
+    auto b = c.content ? brain_on(std::string(c.content)) : brain_on();
+    EXPECT_EQ(b->size(), c.count) << c.name;
+    EXPECT_FALSE(b->_dirty) << c.name;
+    EXPECT_EQ(log_messages(),
+              std::vector<std::string>{"WATCHER AI DB loaded (" + std::to_string(c.count) + ")"})
+        << c.name;
+  }
+}
+
+// Every damaged or hostile file: the fail line, an empty store, the file left alone.
+TEST_F(StoreTest, DamagedFilesFailToLoad) {
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(ORV_FIXTURES)) {
+    ++seen;
+    const std::string name = entry.path().filename().string();
+    const std::string bytes = read_all(entry.path().string());
+    fs::remove(LOG_PATH);
+    auto b = brain_on(bytes);
+    EXPECT_EQ(b->size(), 0u) << name;
+    EXPECT_FALSE(b->_dirty) << name;
+    std::vector<std::string> lines = log_messages();
+    ASSERT_EQ(lines.size(), 1u) << name;
+    EXPECT_EQ(lines[0].rfind("WATCHER AI DB load fail: ", 0), 0u) << name << ": " << lines[0];
+    EXPECT_GT(lines[0].size(), std::string("WATCHER AI DB load fail: ").size()) << name;
+    EXPECT_EQ(read_all(db_path), bytes) << name;
+  }
+  EXPECT_GE(seen, 10);
+}
+
+TEST_F(StoreTest, UnreadableFileFailsToLoad) {
+  fs::create_directory(db_path);
+  auto b = brain_on();
+  EXPECT_EQ(b->size(), 0u);
+  ASSERT_EQ(log_messages().size(), 1u);
+  EXPECT_EQ(log_messages()[0].rfind("WATCHER AI DB load fail: ", 0), 0u) << log_messages()[0];
+}
+
+TEST_F(StoreTest, SavedFileIsWhatPythonWrites) {
+  auto b = brain_on("{\"ünï \\\"code\\\"\\u0001\": {\"x\": NaN, \"hits\": 1.5e300}}");
+  b->update("8.8.8.8", 443);
+  clock.advance(0.25);
+  b->update("185.1.2.3", 20000);
+  b->update("8.8.8.8", 443);
+  b->save();
+  const std::string file = read_all(db_path);
+  EXPECT_EQ(file,
+            "{\"ünï \\\"code\\\"\\u0001\": {\"x\": NaN, \"hits\": 1.5e+300}, "
+            "\"8.8.8.8\": {\"hits\": 2, \"score\": 1.585, \"first\": 1765000000.0, "
+            "\"last\": 1765000000.25, \"burst\": [1765000000.0, 1765000000.25]}, "
+            "\"185.1.2.3\": {\"hits\": 1, \"score\": 2.9, \"first\": 1765000000.25, "
+            "\"last\": 1765000000.25, \"burst\": [1765000000.25]}}");
+  EXPECT_FALSE(fs::exists(db_path + ".tmp"));
+  if (testing::python3_available()) {
+    EXPECT_EQ(testing::run_oracle("redump", "", {file}), std::vector<std::string>{file});
+  }
+}
+
+TEST_F(StoreTest, SaveWithNothingChangedWritesNothing) {
+  write_all(db_path, "{\"a\": {}}");
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(db_path, old_time);
+  auto b = brain_on();
+  b->save();
+  EXPECT_EQ(fs::last_write_time(db_path), old_time);
+  EXPECT_FALSE(fs::exists(db_path + ".tmp"));
+  b->update("8.8.8.8", 443);
+  b->save();
+  EXPECT_NE(fs::last_write_time(db_path), old_time);
+}
+
+// A folder where the temporary file goes makes every save fail (also for root,
+// which file permissions would not stop) until it is gone.
+TEST_F(StoreTest, FailedSaveKeepsTheOldFileAndTriesAgain) {
+  auto b = brain_on(std::string("{\"old\": {}}"));
+  fs::create_directory(db_path + ".tmp");
+  b->update("8.8.8.8", 443);
+  b->save();
+  EXPECT_TRUE(b->_dirty);
+  EXPECT_EQ(read_all(db_path), "{\"old\": {}}");
+  ASSERT_EQ(log_messages().size(), 2u);
+  EXPECT_EQ(log_messages()[1].rfind("WATCHER AI DB save fail: ", 0), 0u) << log_messages()[1];
+  b->save();  // no new sighting: still tries, still fails
+  EXPECT_EQ(log_messages().size(), 3u);
+  fs::remove(db_path + ".tmp");
+  b->save();
+  EXPECT_FALSE(b->_dirty);
+  EXPECT_EQ(log_messages().size(), 3u);
+  EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos);
+}
+
+TEST_F(StoreTest, FailureAtEveryStepKeepsTheOldFile) {
+  static const struct {
+    const char* name;
+    FailingFileSystem::Step step;
+  } cases[] = {
+      {"open", FailingFileSystem::Step::Open},
+      {"write", FailingFileSystem::Step::Write},
+      {"close", FailingFileSystem::Step::Close},
+      {"rename", FailingFileSystem::Step::Rename},
+  };
+  for (const auto& c : cases) {
+    FailingFileSystem files;
+    auto b = brain_on(std::string("{\"old\": {}}"), files);
+    b->update("8.8.8.8", 443);
+    files.fail_at = c.step;
+    b->save();
+    EXPECT_TRUE(b->_dirty) << c.name;
+    EXPECT_EQ(read_all(db_path), "{\"old\": {}}") << c.name;
+    EXPECT_EQ(log_messages().back(), "WATCHER AI DB save fail: injected failure") << c.name;
+    files.fail_at = FailingFileSystem::Step::None;
+    b->save();
+    EXPECT_FALSE(b->_dirty) << c.name;
+    EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(StoreTest, ReadFailureIsALoadFailure) {
+  write_all(db_path, "{\"a\": {}}");
+  FailingFileSystem files;
+  files.fail_at = FailingFileSystem::Step::Read;
+  auto b = brain_on(nullptr, files);
+  EXPECT_EQ(b->size(), 0u);
+  EXPECT_EQ(log_messages(), std::vector<std::string>{"WATCHER AI DB load fail: injected failure"});
+}
+
+TEST_F(StoreTest, LinkAtTheTempPathIsNotFollowed) {
+  const std::string victim = dir.file("victim.txt");
+  write_all(victim, "precious");
+  fs::create_symlink(victim, db_path + ".tmp");
+  auto b = brain_on(std::string("{\"old\": {}}"));
+  b->update("8.8.8.8", 443);
+  b->save();
+  EXPECT_EQ(read_all(victim), "precious");
+  EXPECT_EQ(read_all(db_path), "{\"old\": {}}");
+  EXPECT_TRUE(fs::is_symlink(db_path + ".tmp"));
+  EXPECT_TRUE(b->_dirty);
+  EXPECT_EQ(log_messages().back().rfind("WATCHER AI DB save fail: ", 0), 0u);
+}
+
+// Several copies saving the same file at once: every read of it finds one whole
+// document of one of them, never a torn mix.
+TEST_F(StoreTest, ConcurrentSavesNeverTearTheFile) {
+  constexpr int COPIES = 4;
+  std::vector<std::unique_ptr<PatternBrain>> copies;
+  std::vector<std::string> docs;
+  for (int c = 0; c < COPIES; ++c) {
+    copies.push_back(brain_on());
+    for (int i = 0; i < 2000 + 500 * c; ++i)
+      copies.back()->update(std::to_string(c) + "." + std::to_string(i), 443);
+    docs.push_back(to_json(JsonValue(copies.back()->db)));
+  }
+  std::atomic<bool> done{false};
+  std::vector<std::thread> savers;
+  for (int c = 0; c < COPIES; ++c) {
+    savers.emplace_back([&, c] {
+      for (int round = 0; round < 40; ++round) {
+        copies[c]->_dirty = true;
+        copies[c]->save();
+      }
+    });
+  }
+  int reads = 0, torn = 0;
+  std::thread reader([&] {
+    while (!done) {
+      std::string bytes = read_all(db_path);
+      if (bytes.empty()) continue;  // before the first save
+      ++reads;
+      if (std::find(docs.begin(), docs.end(), bytes) == docs.end()) ++torn;
+    }
+  });
+  for (auto& t : savers) t.join();
+  done = true;
+  reader.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(torn, 0);
+  for (auto& b : copies) EXPECT_FALSE(b->_dirty);
+  EXPECT_NE(std::find(docs.begin(), docs.end(), read_all(db_path)), docs.end());
+}
+
+}  // namespace
+}  // namespace orv

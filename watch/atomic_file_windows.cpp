@@ -1,0 +1,196 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+#include "watch/atomic_file.h"
+
+namespace orv {
+namespace {
+
+// UTF-8 to the wide text the W functions take; paths with non-ASCII folders work.
+bool widen(const std::string& s, std::wstring* out) {
+  out->clear();
+  if (s.empty()) return true;
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()),
+                              nullptr, 0);
+  if (n <= 0) return false;
+  out->resize(static_cast<std::size_t>(n));
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), &(*out)[0],
+                      n);
+  return true;
+}
+
+std::string system_message(DWORD code) {
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string out;
+  if (n > 0 && text) {
+    int len = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(std::max(len, 0)));
+    if (len > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), &out[0], len, nullptr, nullptr);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+      out.pop_back();
+  }
+  if (text) LocalFree(text);
+  if (out.empty()) out = "error " + std::to_string(code);
+  return out;
+}
+
+bool fail(std::string* error, const std::string& what, const std::string& path, DWORD code) {
+  if (error) *error = what + " " + path + ": " + system_message(code);
+  return false;
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// How often the temp file may be renamed away under us (by another copy) before
+// the save gives up; each round means another copy completed a save meanwhile.
+constexpr int REOPEN_TRIES = 16;
+
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class WindowsLockedFile final : public LockedFile {
+ public:
+  WindowsLockedFile(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+  ~WindowsLockedFile() override { CloseHandle(h_); }  // releases the lock
+
+  bool write(const std::string& bytes, std::string* error) override {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(h_, p, chunk, &written, nullptr)) return fail(error, "write", path_, GetLastError());
+      if (written == 0) return fail(error, "write", path_, ERROR_WRITE_FAULT);
+      p += written;
+      left -= written;
+    }
+    return true;
+  }
+
+  // Note: the handle stays open, and the file locked, until after the rename: the
+  // lock lives on the handle, and CloseHandle reports no write errors that
+  // WriteFile did not.
+  bool close(std::string*) override { return true; }
+
+ private:
+  HANDLE h_;
+  std::string path_;
+};
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  bool exists(const std::string& path) override {
+    std::wstring w;
+    return widen(path, &w) && GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool read_whole(const std::string& path, std::string* out, std::string* error) override {
+    std::wstring w;
+    if (!widen(path, &w)) return fail(error, "open", path, ERROR_NO_UNICODE_TRANSLATION);
+    HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail(error, "open", path, GetLastError());
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size)) {
+      DWORD err = GetLastError();
+      CloseHandle(h);
+      return fail(error, "stat", path, err);
+    }
+    out->assign(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t got = 0;
+    while (got < out->size()) {
+      DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out->size() - got, 1u << 30));
+      DWORD n = 0;
+      if (!ReadFile(h, &(*out)[got], chunk, &n, nullptr)) {
+        DWORD err = GetLastError();
+        CloseHandle(h);
+        return fail(error, "read", path, err);
+      }
+      if (n == 0) break;  // the file shrank
+      got += n;
+    }
+    out->resize(got);
+    CloseHandle(h);
+    return true;
+  }
+
+  std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string* error) override {
+    std::wstring w;
+    if (!widen(path, &w)) {
+      fail(error, "open", path, ERROR_NO_UNICODE_TRANSLATION);
+      return nullptr;
+    }
+    for (int attempt = 0; attempt < REOPEN_TRIES; ++attempt) {
+      // OPEN_ALWAYS, not CREATE_ALWAYS: another copy may be writing this very file;
+      // it is emptied only once the lock is ours. FILE_FLAG_OPEN_REPARSE_POINT:
+      // a planted link is opened as itself and refused below, never followed.
+      // FILE_SHARE_DELETE lets the file be renamed while it is open and locked.
+      HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        fail(error, "open", path, GetLastError());
+        return nullptr;
+      }
+      auto give_up = [&](const char* what, DWORD code) -> std::unique_ptr<LockedFile> {
+        CloseHandle(h);
+        fail(error, what, path, code);
+        return nullptr;
+      };
+      BY_HANDLE_FILE_INFORMATION opened;
+      if (!GetFileInformationByHandle(h, &opened)) return give_up("stat", GetLastError());
+      if ((opened.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+          GetFileType(h) != FILE_TYPE_DISK)
+        return give_up("open", ERROR_CANT_ACCESS_FILE);
+      OVERLAPPED whole{};
+      if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+        return give_up("lock", GetLastError());
+      // Another copy that held the lock before us may have renamed this file into
+      // place; writing it now would tear the live file.
+      HANDLE named = CreateFileW(w.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      BY_HANDLE_FILE_INFORMATION now_there;
+      bool still_ours = named != INVALID_HANDLE_VALUE &&
+                        GetFileInformationByHandle(named, &now_there) && same_file(opened, now_there);
+      if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+      if (!still_ours) {
+        CloseHandle(h);
+        continue;
+      }
+      LARGE_INTEGER zero{};
+      if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h))
+        return give_up("truncate", GetLastError());
+      return std::make_unique<WindowsLockedFile>(h, path);
+    }
+    fail(error, "open", path, ERROR_SHARING_VIOLATION);
+    return nullptr;
+  }
+
+  bool rename_over(const std::string& from, const std::string& to, std::string* error) override {
+    std::wstring wf, wt;
+    if (!widen(from, &wf) || !widen(to, &wt))
+      return fail(error, "rename", from, ERROR_NO_UNICODE_TRANSLATION);
+    // std::rename (MoveFileW) fails when `to` exists; this replaces it in one step.
+    if (!MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return fail(error, "rename", from, GetLastError());
+    return true;
+  }
+};
+
+}  // namespace
+
+FileSystem& real_file_system() {
+  static WindowsFileSystem fs;
+  return fs;
+}
+
+}  // namespace orv
