@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "core/data_dir.h"
+#include "overlay/hard_key_watcher.h"
 #include "overlay/right_click_filter.h"
 #include "overlay/watcher.h"
 
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
 
   _GlobalRightClickFilter filter(&watcher);
   app.installEventFilter(&filter);
+
+  _HardKeyWatcher keys(&app, &watcher);
 
   return app.exec();
 }
