@@ -26,4 +26,7 @@ ORV_BUILD_DIR="$build-asan" "$root/scripts/build.sh" -DORV_WERROR=ON -DORV_SANIT
 echo "== windows (mingw-w64, tests under Wine)"
 ORV_BUILD_DIR="$build-windows" "$root/scripts/build.sh" -DORV_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+wine_prefix="$build-windows/wine-prefix"
+trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session' EXIT
+"$root/scripts/wine_exec.sh" "$wine_prefix" --start-session
 (cd "$build-windows" && ctest --output-on-failure --timeout 300 -j"$(nproc)")
