@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "overlay/bubble.h"
+#include "overlay/off_hit_area.h"
 #include "overlay/watcher.h"
 
 namespace {
@@ -18,6 +19,10 @@ constexpr double EDGE_SLACK = 3.0;
 }  // namespace
 
 void Watcher::paintEvent(QPaintEvent*) {
+#ifdef Q_OS_WIN
+  // Keeps the place last painted (painted_ stays) hit-testable: off_hit_area.h.
+  if (!visible_on) return fill_off_hit_area(*this, painted_);
+#endif
   painted_ = drawn_region();
   if (!visible_on) return;
   QPainter p(this);
