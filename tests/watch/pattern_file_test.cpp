@@ -1,7 +1,6 @@
 // Loading and saving the pattern database file.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
