@@ -18,4 +18,3 @@ class AsyncKeys final : public KeyState {
 }  // namespace
 
 std::unique_ptr<KeyState> make_key_state() { return std::make_unique<AsyncKeys>(); }
-

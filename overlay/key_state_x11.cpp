@@ -1,6 +1,10 @@
+// Note: Qt's headers come before Xlib's, whose macros (None, Bool, KeyPress)
+// break them.
+// clang-format off
 #include <QX11Info>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+// clang-format on
 
 #include <vector>
 

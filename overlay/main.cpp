@@ -5,6 +5,7 @@
 #include "overlay/hard_key_watcher.h"
 #include "overlay/right_click_filter.h"
 #include "overlay/watcher.h"
+#include "watch/connection_lister.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   freopen_s(&ignored, "NUL", "w", stderr);
 #endif
   orv::settle_data_paths();
+  orv::settle_connection_lister();
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
   // Qt can neither place a window globally nor read the pointer outside its own

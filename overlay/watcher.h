@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "overlay/drawn_bounds.h"
 #include "overlay/random_source.h"
+#include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
 
 class QPainter;
 class QTimer;
+class WindowShape;
 
 class Watcher : public QWidget {
   Q_OBJECT
@@ -51,6 +54,8 @@ class Watcher : public QWidget {
 
   static constexpr int64_t MENU_GAP_MS = 350;
   static constexpr int SCAN_INTERVAL_MS = 1000;
+  static constexpr double STATE_HOLD_WARN_SEC = 6.0;    // long enough to be seen, short
+  static constexpr double STATE_HOLD_ALERT_SEC = 10.0;  // enough to mean "still going on"
 
   Watcher();
   ~Watcher() override;
@@ -83,9 +88,10 @@ class Watcher : public QWidget {
 
   // Everything the paint handler draws for the current fields, in window
   // coordinates, antialiased edges included; empty while switched off.
+  DrawnBounds drawn_bounds() const;
   QRegion drawn_region() const;
 
-  // Frame loop and motion (2.1, 2.4).
+  // Frame loop and position.
   QRect v;
   int mx = 0, my = 0;
   double x = 0, y = 0;
@@ -99,17 +105,17 @@ class Watcher : public QWidget {
   QTimer* mouse_timer = nullptr;
   QTimer* scan_timer = nullptr;
 
-  // Colours (2.2).
+  // Colours.
   QColor c_guard{56, 189, 248, 240};
   QColor c_warn{255, 215, 0, 240};
   QColor c_alert{255, 140, 0, 240};
 
-  // Speech (2.3).
+  // Speech: the one bubble slot.
   QString say_text;
   int64_t say_until = 0;
   int64_t last_say = 0;
 
-  // Motion (2.4).
+  // Motion: following, split and patrol.
   int64_t last_move = 0;
   int64_t split_until = 0;
   std::vector<QPoint> patrol;
@@ -119,24 +125,29 @@ class Watcher : public QWidget {
   int64_t last_patrol_say = 0;
   std::unique_ptr<RandomSource> rng;
 
-  // Popup guard (2.6).
+  // The ON/OFF popup guard.
   bool _menu_open = false;
   int64_t _last_menu_ms = 0;
 
-  // Guard-state hold (3.3).
+  // Connection watch: the guard-state hold, the pattern store (loaded from
+  // AI_DB_PATH when the watcher is made), and the lister settled at start
+  // (nullptr: the watch is off for the run).
   double state_until = 0.0;
-
-  // The pattern store, loaded from AI_DB_PATH when the watcher is made.
   orv::PatternBrain brain;
+  orv::ConnectionLister* lister = orv::connection_lister();
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:
   // Asks for a repaint of what was painted last and what is to be painted now:
   // the rest of the desktop-sized window stays transparent and costs nothing.
+  // Also keeps the window's shape on the window system in step.
   void request_repaint();
 
-  // What the last paint covered.
+  // Every pixel that may hold something an earlier paint left.
   QRegion painted_;
+  // The window's shape on the window system; null where none is needed.
+  std::unique_ptr<WindowShape> shape_;
 };

@@ -1,3 +1,5 @@
+#include "overlay/bubble.h"
+
 #include <gtest/gtest.h>
 
 #include <QGlyphRun>
@@ -6,7 +8,6 @@
 #include <QTextLayout>
 #include <vector>
 
-#include "overlay/bubble.h"
 #include "overlay/line_tables.h"
 
 namespace {
@@ -64,7 +65,8 @@ TEST(BubbleGlyphs, EveryLineHasAGlyphForEveryCharacter) {
       for (int i = 0; i < layout->lineCount(); ++i) {
         for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
           for (quint32 g : run.glyphIndexes()) {
-            EXPECT_NE(g, 0u) << html.toStdString() << " in " << run.rawFont().familyName().toStdString();
+            EXPECT_NE(g, 0u) << html.toStdString() << " in "
+                             << run.rawFont().familyName().toStdString();
             ++glyphs;
           }
         }

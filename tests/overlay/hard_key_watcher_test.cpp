@@ -55,7 +55,8 @@ class HardKeyTest : public WatcherTest {
   size_t exit_lines() const {
     const std::string log = read_all(LOG_PATH);
     size_t n = 0;
-    for (size_t at = 0; (at = log.find("] HARD FORCE EXIT by ESC\n", at)) != std::string::npos; ++at)
+    for (size_t at = 0; (at = log.find("] HARD FORCE EXIT by ESC\n", at)) != std::string::npos;
+         ++at)
       ++n;
     return n;
   }

@@ -34,8 +34,9 @@ TEST_F(MotionTest, SplitOnlyFromThirtyTwoPixelsBetweenSamples) {
   static const struct {
     int dx, dy;
     bool split;
-  } cases[] = {{31, 0, false}, {32, 0, true},  {0, -31, false}, {0, -32, true},
-               {22, 22, false} /* 31.1 */,     {23, 23, true} /* 32.5 */};
+  } cases[] = {
+      {31, 0, false}, {32, 0, true}, {0, -31, false}, {0, -32, true}, {22, 22, false} /* 31.1 */,
+      {23, 23, true} /* 32.5 */};
   int64_t t = 0;
   for (const auto& c : cases) {
     t += 1000;  // well past any earlier hold

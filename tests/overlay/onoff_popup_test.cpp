@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 #include <vector>
 
 #include "overlay/right_click_filter.h"
@@ -123,6 +124,30 @@ TEST_F(PopupTest, ClosingThePopupNeverEndsTheApplication) {
   w.hide();
 }
 
+// A press that reaches the watcher's window the way the desktop delivers one:
+// the popup must still be open once the press has been handled, although Qt
+// hands a press that arrives while a popup is open to that popup.
+TEST_F(PopupTest, RightPressOnTheWatchersWindowLeavesThePopupOpen) {
+  _GlobalRightClickFilter filter(&w);
+  qApp->installEventFilter(&filter);
+  w.show();
+  QCursor::setPos(300, 300);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 300), QPointF(300, 300), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.windowHandle(), &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 300), QPointF(300, 300),
+                      Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w.windowHandle(), &release);
+  QCoreApplication::processEvents();
+  run_deferred_deletes();
+  OnOffPopup* p = only_popup();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->isVisible());
+  EXPECT_TRUE(w._menu_open);
+  qApp->removeEventFilter(&filter);
+  w.hide();
+}
+
 TEST_F(PopupTest, RightPressAnywhereOpensThePopupAndStillReachesItsReceiver) {
   class Receiver : public QWidget {
    public:
@@ -136,8 +161,10 @@ TEST_F(PopupTest, RightPressAnywhereOpensThePopupAndStillReachesItsReceiver) {
     QCoreApplication::sendEvent(&receiver, &e);
   };
   press(Qt::LeftButton);
+  QCoreApplication::processEvents();
   EXPECT_TRUE(popups().empty());
   press(Qt::RightButton);
+  QCoreApplication::processEvents();
   EXPECT_EQ(popups().size(), 1u);
   EXPECT_EQ(receiver.presses, 2);
   qApp->removeEventFilter(&filter);
