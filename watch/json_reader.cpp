@@ -119,6 +119,29 @@ class TreeBuilder {
   std::vector<Open> stack_;
 };
 
+// The text as RapidJSON reads it, never beyond its end: there it reads NUL bytes,
+// which end every token. Note: RapidJSON's own StringStream instead of this reads
+// past the terminating NUL when a file ends inside a multi-byte UTF-8 sequence
+// (the encoding check takes the whole sequence before judging it).
+class BoundedStream {
+ public:
+  using Ch = char;
+  BoundedStream(const char* begin, std::size_t size) : begin_(begin), p_(begin), end_(begin + size) {}
+  Ch Peek() const { return p_ < end_ ? *p_ : '\0'; }
+  Ch Take() { return p_ < end_ ? *p_++ : '\0'; }
+  std::size_t Tell() const { return static_cast<std::size_t>(p_ - begin_); }
+  // Writing is for in-place parsing, which this reader does not do.
+  Ch* PutBegin() { return nullptr; }
+  void Put(Ch) {}
+  void Flush() {}
+  std::size_t PutEnd(Ch*) { return 0; }
+
+ private:
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+};
+
 // NaN/Infinity as python writes them, numbers as text, no recursion, and invalid
 // UTF-8 in texts rejected.
 constexpr unsigned PARSE_FLAGS = rapidjson::kParseNanAndInfFlag |
@@ -137,14 +160,14 @@ std::optional<JsonValue> parse_json(const std::string& text, std::string* error)
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return fail("byte-order mark at the start");
   TreeBuilder builder;
   rapidjson::Reader reader;
-  rapidjson::StringStream in(text.c_str());
+  BoundedStream in(text.data(), text.size());
   rapidjson::ParseResult ok = reader.Parse<PARSE_FLAGS>(in, builder);
   if (!ok) {
     std::string msg = builder.error.empty() ? rapidjson::GetParseError_En(ok.Code())
                                             : builder.error;
     return fail(msg + " (at byte " + std::to_string(ok.Offset()) + ")");
   }
-  // RapidJSON stops at a NUL byte as if the text ended there.
+  // RapidJSON stops at a NUL byte (inside the text too) as if the text ended there.
   if (in.Tell() != text.size())
     return fail("data after the value (at byte " + std::to_string(in.Tell()) + ")");
   return std::move(builder.root);

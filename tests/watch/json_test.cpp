@@ -116,6 +116,9 @@ TEST(JsonReader, Rejects) {
       {"overlong UTF-8", "[\"\xC0\xAF\"]"},
       {"encoded surrogate", "[\"\xED\xA0\x80\"]"},
       {"invalid UTF-8 outside texts", "[1, \xFF]"},
+      // Long enough to live on the heap, so a read past the end is caught.
+      {"ends inside a three-byte sequence", "[\"0123456789abcdef\xED"},
+      {"ends inside a four-byte sequence", "[\"0123456789abcdef\xF4"},
       {"Inf", "[Inf]"},
       {"-Inf", "[-Inf]"},
       {"-NaN", "[-NaN]"},
