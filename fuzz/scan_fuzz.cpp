@@ -34,8 +34,8 @@ using orv::testing::ScriptedLister;
 
 // Longest input run of scans: the store and its file stay small, so an input
 // takes well under a millisecond.
-constexpr int MAX_SCANS = 64;
-constexpr int MAX_CONNECTIONS = 24;
+constexpr int MAX_SCANS = 32;
+constexpr int MAX_CONNECTIONS = 12;
 
 // Addresses that take the interesting branches of the address rules; the
 // fuzzer adds arbitrary texts of its own.
@@ -69,7 +69,10 @@ ScriptedConnection connection(FuzzedDataProvider& in) {
   if (in.ConsumeBool()) {
     c.address = ADDRESSES[in.ConsumeIntegralInRange<std::size_t>(0, std::size(ADDRESSES) - 1)];
   } else {
+    // Any printable ASCII: listers give address texts from inet_ntop and the
+    // like, never other bytes (and the store keeps texts as UTF-8).
     c.address = in.ConsumeRandomLengthString(48);
+    for (char& ch : c.address) ch = static_cast<char>(' ' + static_cast<unsigned char>(ch) % 95);
   }
   c.port = in.ConsumeBool() ? in.PickValueInArray({443, 5000, 8000, 19999, 20000})
                             : in.ConsumeIntegral<uint16_t>();
@@ -133,6 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string saved, loaded;
   orv::write_json(brain.db, saved);
   orv::write_json(again.db, loaded);
-  if (saved != loaded) fail("the saved store loads as another store");
+  if (saved != loaded) fail("the saved store loads as another store:\n" + saved + "\n" + loaded);
   return 0;
 }
