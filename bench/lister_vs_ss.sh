@@ -4,9 +4,11 @@
 #
 #   bench/lister_vs_ss.sh [path/to/orvalune-bench]
 #
-# Opens 9,000 TCP connections (both ends in this machine's table) to listeners
-# of its own on 127.0.0.1 and ::1 only, half on each, and closes them all when
-# it ends. Needs iproute2 (scripts/setup.sh test) and a file limit of 18,100.
+# Opens 9,000 TCP connections (both ends in this machine's table) to a listener
+# of its own on 127.0.0.1, and closes them all when it ends. Only 127.0.0.1:
+# the table is the whole machine's, and a watcher running meanwhile ignores
+# private addresses but would score 18,000 sightings of ::1 every second. Needs
+# iproute2 (scripts/setup.sh test) and a file limit of 18,100.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-$root/build/bench/orvalune-bench}
@@ -37,16 +39,15 @@ n, ready = int(sys.argv[1]), sys.argv[2]
 signal.signal(signal.SIGALRM, lambda *_: sys.exit(0))
 signal.alarm(600)
 keep = []
-for family, host in ((socket.AF_INET, "127.0.0.1"), (socket.AF_INET6, "::1")):
-    lst = socket.socket(family, socket.SOCK_STREAM)
-    lst.bind((host, 0))
-    lst.listen(1024)
-    port = lst.getsockname()[1]
-    for _ in range(n // 2):
-        c = socket.create_connection((host, port))
-        s, _ = lst.accept()
-        keep += [c, s]
-    lst.close()
+lst = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+lst.bind(("127.0.0.1", 0))
+lst.listen(1024)
+port = lst.getsockname()[1]
+for _ in range(n):
+    c = socket.create_connection(("127.0.0.1", port))
+    s, _ = lst.accept()
+    keep += [c, s]
+lst.close()
 with open(ready, "w") as f:
     f.write("%d\n" % len(keep))
 signal.pause()

@@ -23,6 +23,20 @@ std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const c
   return doc;
 }
 
+const QTextDocument& bubble_document(const QString& html, const char* colour, int text_width) {
+  static std::unique_ptr<QTextDocument> doc;
+  static QString last_html;
+  static std::string last_colour;
+  static int last_width = -1;
+  if (!doc || html != last_html || colour != last_colour || text_width != last_width) {
+    doc = make_bubble_document(html, colour, text_width);
+    last_html = html;
+    last_colour = colour;
+    last_width = text_width;
+  }
+  return *doc;
+}
+
 QRectF bubble_rect(double ideal_width, double height, double x, double y, QSize window) {
   const int w = static_cast<int>(ideal_width) + 18;
   const int h = static_cast<int>(height) + 16;

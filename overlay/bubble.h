@@ -17,6 +17,12 @@ const char* bubble_text_colour(const std::string& state);
 std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const char* colour,
                                                     int text_width);
 
+// The same, kept: the last document asked for is laid out once and handed out
+// again while text, colour and width stay the same. The frame loop asks for the
+// same bubble on every frame while it is up, and laying it out again each time
+// was most of a frame's cost. GUI thread only.
+const QTextDocument& bubble_document(const QString& html, const char* colour, int text_width);
+
 // The bubble for a document of `ideal_width` x `height` whose first orb sits at
 // (x, y) in a window of `window` size: 12 px left of the orb, its bottom 70 px above
 // it, kept 8 px inside the window (the margin wins on a window too small for it).

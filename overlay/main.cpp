@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "core/data_dir.h"
+#include "overlay/hard_key_watcher.h"
 #include "overlay/right_click_filter.h"
 #include "overlay/watcher.h"
 #include "watch/connection_lister.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
 
   _GlobalRightClickFilter filter(&watcher);
   app.installEventFilter(&filter);
+
+  _HardKeyWatcher keys(&app, &watcher);
 
   return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "overlay/right_click_filter.h"
 
+#include <QMetaObject>
 #include <QMouseEvent>
 
 #include "overlay/watcher.h"
@@ -7,11 +8,19 @@
 bool _GlobalRightClickFilter::eventFilter(QObject*, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-    try {
-      watcher->show_onoff_menu();
-    } catch (...) {
-      // Opening the popup must never stop the press reaching its receiver.
-    }
+    // Note: the popup opens once this press has been handled, not inside it. Qt
+    // hands a press that arrives while a popup is open to that popup, and a popup
+    // pressed outside itself closes, so a popup opened here would close at once.
+    QMetaObject::invokeMethod(
+        watcher,
+        [w = watcher] {
+          try {
+            w->show_onoff_menu();
+          } catch (...) {
+            // Opening the popup must never disturb the event loop.
+          }
+        },
+        Qt::QueuedConnection);
   }
   return false;
 }

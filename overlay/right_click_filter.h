@@ -1,7 +1,7 @@
 #pragma once
 // Installed on the application, it sees every event Qt dispatches to any of the
-// program's objects; a right-button press opens the watcher's ON/OFF popup. It
-// never consumes an event.
+// program's objects; a right-button press opens the watcher's ON/OFF popup as
+// soon as the press has been handled. It never consumes an event.
 
 #include <QObject>
 

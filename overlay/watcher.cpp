@@ -11,6 +11,7 @@
 #include "core/lerp.h"
 #include "core/time_slot.h"
 #include "overlay/line_tables.h"
+#include "overlay/window_shape.h"
 
 // Note: `brain` loads its file in the member initializer list, so before the
 // window is set up rather than just before the timers start; nothing in between
@@ -21,6 +22,7 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
   setAttribute(Qt::WA_TranslucentBackground, true);
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  shape_ = make_window_shape(*this);
 
   QPoint c = v.center();
   mx = c.x();
@@ -65,6 +67,10 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
 
   const QString greeting = QString::fromUtf8(greeting_for(orv::time_slot()));
   QTimer::singleShot(GREETING_DELAY_MS, this, [this, greeting] { say_patrol(greeting); });
+
+  // Shapes the window before it is first shown, so it never takes a click
+  // off the desktop.
+  request_repaint();
 
   orv::log("ORVALUNE WATCHER started (observe-only)");
 }

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "overlay/drawn_bounds.h"
 #include "overlay/random_source.h"
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
 
 class QPainter;
 class QTimer;
+class WindowShape;
 
 class Watcher : public QWidget {
   Q_OBJECT
@@ -86,6 +88,7 @@ class Watcher : public QWidget {
 
   // Everything the paint handler draws for the current fields, in window
   // coordinates, antialiased edges included; empty while switched off.
+  DrawnBounds drawn_bounds() const;
   QRegion drawn_region() const;
 
   // Frame loop and position.
@@ -134,13 +137,17 @@ class Watcher : public QWidget {
   orv::ConnectionLister* lister = orv::connection_lister();
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:
   // Asks for a repaint of what was painted last and what is to be painted now:
   // the rest of the desktop-sized window stays transparent and costs nothing.
+  // Also keeps the window's shape on the window system in step.
   void request_repaint();
 
-  // What the last paint covered.
+  // Every pixel that may hold something an earlier paint left.
   QRegion painted_;
+  // The window's shape on the window system; null where none is needed.
+  std::unique_ptr<WindowShape> shape_;
 };

@@ -8,17 +8,11 @@
 #include "core/clock.h"
 #include "overlay/bubble.h"
 #include "overlay/watcher.h"
+#include "overlay/window_shape.h"
 
-namespace {
-
-// Half the widest pen plus the antialiasing fringe, so the bounds hold every
-// pixel the painter touches.
-constexpr double EDGE_SLACK = 3.0;
-
-}  // namespace
-
-void Watcher::paintEvent(QPaintEvent*) {
-  painted_ = drawn_region();
+void Watcher::paintEvent(QPaintEvent* e) {
+  // Outside this paint's region the pixels keep what earlier paints left.
+  painted_ = painted_.subtracted(e->region()) | drawn_region();
   if (!visible_on) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -66,27 +60,36 @@ void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, co
   }
 }
 
-QRegion Watcher::drawn_region() const {
+DrawnBounds Watcher::drawn_bounds() const {
   if (!visible_on) return {};
-  const double g = 32 + (radius - radius_base) * 6.0;
-  const double r = std::max(9.0, radius);
-  double reach = std::max(std::fabs(g), r);
-  if (state != "guard") reach = std::max(reach, r + 18 + std::fabs(std::sin(phase)) * 10);
-  reach += EDGE_SLACK;
-
   const double bx = x - v.left();
   const double by = y - v.top();
-  auto around = [reach](double cx, double cy) {
-    return QRectF(cx - reach, cy - reach, 2 * reach, 2 * reach).toAlignedRect();
-  };
-  QRegion region(around(bx, by));
-  region += around(bx + sep * 0.7, by - sep * 0.7);
+  QRectF bubble;
   if (orv::now_ms() < say_until) {
-    auto doc = make_bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
-    const QRectF b = bubble_rect(doc->idealWidth(), doc->size().height(), bx, by, size());
-    region += b.adjusted(-EDGE_SLACK, -EDGE_SLACK, EDGE_SLACK, EDGE_SLACK).toAlignedRect();
+    const QTextDocument& doc = bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
+    bubble = bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, size());
   }
-  return region;
+  return companion_bounds(QPointF(bx, by), QPointF(bx + sep * 0.7, by - sep * 0.7), radius,
+                          radius_base, state, phase, bubble);
 }
 
-void Watcher::request_repaint() { update(painted_ | drawn_region()); }
+QRegion Watcher::drawn_region() const { return bounds_boxes(drawn_bounds()); }
+
+bool Watcher::event(QEvent* e) {
+  // Other handlers (a finding's `say` from the scan, a state change that adds
+  // the pulse ring, the companion's return to the pointer) may change what is
+  // drawn after this frame's repaint was asked for. Widening the request here,
+  // just before Qt paints, keeps such a change from being clipped off or
+  // leaving stale pixels behind.
+  if (e->type() == QEvent::UpdateRequest) request_repaint();
+  return QWidget::event(e);
+}
+
+void Watcher::request_repaint() {
+  const DrawnBounds now = drawn_bounds();
+  update(painted_ | bounds_boxes(now));
+  // While switched off nothing is drawn, yet the window keeps taking input
+  // where the companion was last drawn: a right press there is the user's way
+  // back to the popup that switches it on again.
+  if (shape_ && visible_on) shape_->follow(bounds_discs(now));
+}

@@ -22,8 +22,8 @@ void Watcher::say_patrol(const QString& html) {
 }
 
 void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
-  auto doc = make_bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
-  const QRectF r = bubble_rect(doc->idealWidth(), doc->size().height(), bx, by, size());
+  const QTextDocument& doc = bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
+  const QRectF r = bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, size());
   p.setBrush(QColor(255, 80, 80, 55));
   p.setPen(QPen(QColor(255, 120, 120, 80), 1));
   p.drawRoundedRect(r, 14, 14);
@@ -34,6 +34,6 @@ void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
   // otherwise draw its unstyled text in the palette's black.
   QAbstractTextDocumentLayout::PaintContext ctx;
   ctx.palette.setColor(QPalette::Text, QColor(bubble_text_colour(state)));
-  doc->documentLayout()->draw(&p, ctx);
+  doc.documentLayout()->draw(&p, ctx);
   p.restore();
 }

@@ -11,7 +11,7 @@ run_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils imagemagick python3 iproute2
+  xvfb xserver-xephyr xdotool x11-utils imagemagick python3 iproute2 xcompmgr
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64
 )

@@ -1,6 +1,5 @@
 // Linux: the kernel's sock_diag netlink dump, filtered to established sockets
 // in the kernel (what `ss` does); /proc/net/tcp{,6} where netlink is refused.
-#include <fcntl.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -11,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "watch/address_text.h"
@@ -136,43 +134,6 @@ class NetlinkLister final : public ConnectionLister {
   std::vector<char> buffer_;
 };
 
-// Reads /proc/net/tcp, then /proc/net/tcp6, whole into one reused buffer.
-class ProcNetTcpLister final : public ConnectionLister {
- public:
-  bool list(const ConnectionVisitor& visit) override {
-    if (!read_file("/proc/net/tcp")) return false;
-    parse_proc_net_tcp(text_, false, visit);
-    // A kernel without IPv6 has no tcp6 table; that is no failure.
-    if (!read_file("/proc/net/tcp6")) return errno == ENOENT;
-    parse_proc_net_tcp(text_, true, visit);
-    return true;
-  }
-
- private:
-  bool read_file(const char* path) {
-    text_.clear();
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char chunk[16 * 1024];
-    for (;;) {
-      ssize_t n = read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        int err = errno;
-        close(fd);
-        errno = err;
-        return false;
-      }
-      if (n == 0) break;
-      text_.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return true;
-  }
-
-  std::string text_;
-};
-
 }  // namespace
 
 std::unique_ptr<ConnectionLister> make_connection_lister() {
@@ -181,7 +142,7 @@ std::unique_ptr<ConnectionLister> make_connection_lister() {
   const ConnectionVisitor ignore = [](const ConnectionEntry&) {};
   auto netlink = std::make_unique<NetlinkLister>();
   if (netlink->list(ignore)) return netlink;
-  auto proc = std::make_unique<ProcNetTcpLister>();
+  auto proc = make_proc_net_tcp_lister();
   if (proc->list(ignore)) return proc;
   return nullptr;
 }

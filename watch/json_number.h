@@ -2,6 +2,8 @@
 // Number texts of the pattern file: reading a decimal real the way python3's
 // float() rounds it, and writing a real the way python3's repr() spells it.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,12 +15,23 @@ namespace orv {
 // Returns false when `s` is not such a text.
 bool decimal_to_real(std::string_view s, double* out);
 
-// For texts the JSON grammar has already checked.
-double decimal_to_real(std::string_view s);
+// A number of the JSON grammar (already checked) as the value it stands for: an
+// integer when it has neither fraction nor exponent (`is_big` when beyond 64
+// bits; the text then stands for itself), else a real.
+struct JsonNumber {
+  bool is_real = false;
+  bool is_big = false;
+  int64_t integer = 0;
+  double real = 0.0;
+};
+JsonNumber read_json_number(std::string_view s);
 
-// Appends the shortest text that reads back as `d`: always with a fraction or an
-// exponent ("0.0", "2.6", "1e-05", "1.5e+16"), exponent form below 1e-4 and from
-// 1e16, "NaN", "Infinity", "-Infinity".
-void append_real(std::string& out, double d);
+// Room write_real needs at most: "-0.0001" and 17 digits, or "-1.2345678901234567e-308".
+inline constexpr std::size_t REAL_TEXT_MAX = 32;
+
+// Writes at `p` the shortest text that reads back as `d`, always with a fraction
+// or an exponent ("0.0", "2.6", "1e-05", "1.5e+16"), exponent form below 1e-4
+// and from 1e16, "NaN", "Infinity", "-Infinity"; returns the end.
+char* write_real(char* p, double d);
 
 }  // namespace orv

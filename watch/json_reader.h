@@ -24,6 +24,6 @@ namespace orv {
 inline constexpr int JSON_MAX_DEPTH = 1000;
 
 // The document in `text`, or nothing with `error` set.
-std::optional<JsonValue> parse_json(const std::string& text, std::string* error);
+std::optional<JsonValue> parse_json(std::string text, std::string* error);
 
 }  // namespace orv

@@ -1,30 +1,48 @@
 #include "watch/json_value.h"
 
 #include <cstring>
+#include <functional>
 
 namespace orv {
-namespace {
-
-// Up to this many members a linear search beats hashing the key.
-constexpr std::size_t LINEAR_MAX = 8;
-
-}  // namespace
-
 JsonObject::JsonObject() = default;
-JsonObject::JsonObject(const JsonObject& other) = default;
+JsonObject::JsonObject(const JsonObject& other) : members_(other.members_) { rebuild_index(); }
 JsonObject::JsonObject(JsonObject&& other) noexcept = default;
-JsonObject& JsonObject::operator=(const JsonObject& other) = default;
+JsonObject& JsonObject::operator=(const JsonObject& other) {
+  if (this != &other) {
+    members_ = other.members_;
+    rebuild_index();
+  }
+  return *this;
+}
 JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
 JsonObject::~JsonObject() = default;
 
-std::size_t JsonObject::index_of(const std::string& key) const {
-  if (members_.size() > LINEAR_MAX) {
-    auto it = index_.find(key);
-    return it == index_.end() ? npos : it->second;
+namespace {
+
+std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+}  // namespace
+
+std::size_t JsonObject::locate(std::string_view key, std::size_t* free_slot) const {
+  if (index_) {
+    const std::size_t mask = index_[0];
+    for (std::size_t h = hash_key(key);; ++h) {
+      const uint32_t slot = index_[1 + (h & mask)];
+      if (slot == 0) {
+        *free_slot = 1 + (h & mask);
+        return npos;
+      }
+      if (members_[slot - 1].first == key) return slot - 1;
+    }
   }
   for (std::size_t i = 0; i < members_.size(); ++i)
     if (members_[i].first == key) return i;
   return npos;
+}
+
+std::size_t JsonObject::index_of(const std::string& key) const {
+  std::size_t free_slot = 0;
+  return locate(key, &free_slot);
 }
 
 JsonValue* JsonObject::find(const std::string& key) {
@@ -38,16 +56,22 @@ const JsonValue* JsonObject::find(const std::string& key) const {
 }
 
 JsonValue& JsonObject::set(const std::string& key, JsonValue value) {
-  std::size_t i = index_of(key);
+  return put(key, std::move(value));
+}
+
+JsonValue& JsonObject::put(std::string_view key, JsonValue&& value) {
+  std::size_t free_slot = 0;
+  const std::size_t i = locate(key, &free_slot);
   if (i != npos) {
     members_[i].second = std::move(value);
     return members_[i].second;
   }
-  members_.emplace_back(key, std::move(value));
-  if (members_.size() == LINEAR_MAX + 1)
+  const std::size_t next = members_.size();
+  members_.emplace_back(std::string(key), std::move(value));
+  if (index_ && 2 * (next + 1) <= std::size_t{index_[0]} + 1)
+    index_[free_slot] = static_cast<uint32_t>(next + 1);
+  else if (index_ || next + 1 > LINEAR_MAX)
     rebuild_index();
-  else if (members_.size() > LINEAR_MAX + 1)
-    index_.emplace(key, members_.size() - 1);
   return members_.back().second;
 }
 
@@ -63,10 +87,20 @@ void JsonObject::erase_flagged(const std::vector<bool>& remove) {
 }
 
 void JsonObject::rebuild_index() {
-  index_.clear();
+  index_.reset();
   if (members_.size() <= LINEAR_MAX) return;
-  index_.reserve(members_.size());
-  for (std::size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
+  std::size_t size = 64;
+  while (size < 2 * members_.size()) size *= 2;
+  index_ = std::make_unique<uint32_t[]>(size + 1);  // zeroed: all slots free
+  index_[0] = static_cast<uint32_t>(size - 1);
+  for (std::size_t i = 0; i < members_.size(); ++i) index_member(i);
+}
+
+void JsonObject::index_member(std::size_t i) {
+  const std::size_t mask = index_[0];
+  std::size_t h = hash_key(members_[i].first);
+  while (index_[1 + (h & mask)] != 0) ++h;
+  index_[1 + (h & mask)] = static_cast<uint32_t>(i + 1);
 }
 
 bool JsonObject::operator==(const JsonObject& other) const { return members_ == other.members_; }

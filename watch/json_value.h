@@ -10,8 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,6 +43,8 @@ class JsonObject {
 
   // Replaces the value of `key` where it stands, or appends the member at the end.
   JsonValue& set(const std::string& key, JsonValue value);
+  // Gives `key` the value `value`: in place when it is there, else appended.
+  JsonValue& put(std::string_view key, JsonValue&& value);
 
   Member& at(std::size_t i) { return members_[i]; }
   const Member& at(std::size_t i) const { return members_[i]; }
@@ -57,14 +60,21 @@ class JsonObject {
   bool operator!=(const JsonObject& other) const { return !(*this == other); }
 
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  // Up to this many members a linear search beats hashing the key.
+  static constexpr std::size_t LINEAR_MAX = 8;
 
  private:
   void rebuild_index();
+  void index_member(std::size_t i);
+  // Where `key` is, or npos with `*free_slot` set to where it would go in index_.
+  std::size_t locate(std::string_view key, std::size_t* free_slot) const;
 
   std::vector<Member> members_;
-  // Key -> position in members_; kept only above LINEAR_MAX members, where a
-  // linear search stops being the cheaper one.
-  std::unordered_map<std::string, std::size_t> index_;
+  // Key -> position in members_, made only above LINEAR_MAX members: an open
+  // addressing table of positions + 1 (0 is a free slot), at most half full, its
+  // size - 1 (a mask) in element 0. No allocation per key, and a pointer keeps
+  // small objects small.
+  std::unique_ptr<uint32_t[]> index_;
 };
 
 // An integer beyond the 64-bit range, as its decimal text ("-" and digits).

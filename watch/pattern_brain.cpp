@@ -29,8 +29,7 @@ std::string_view strip(std::string_view s) {
 
 // An integer too large for a double (beyond 1e308) is not a usable time or score.
 bool big_to_real(const BigInt& b, double* out) {
-  *out = decimal_to_real(b.digits);
-  return std::isfinite(*out);
+  return decimal_to_real(b.digits, out) && std::isfinite(*out);
 }
 
 // A number of either kind, or a boolean as 1 or 0. This is what a burst time may be.
@@ -121,7 +120,7 @@ void PatternBrain::load() {
   if (fs_->exists(path)) {
     std::string text;
     std::optional<JsonValue> doc;
-    if (!fs_->read_whole(path, &text, &error) || !(doc = parse_json(text, &error))) {
+    if (!fs_->read_whole(path, &text, &error) || !(doc = parse_json(std::move(text), &error))) {
       log("WATCHER AI DB load fail: " + error);
       return;
     }
@@ -225,7 +224,7 @@ bool PatternBrain::prune(std::string* error) {
       number_as_real(*last, &k.number);
     } else if (last->is_big_int()) {
       any_number = true;
-      k.number = decimal_to_real(last->as_big_int().digits);
+      decimal_to_real(last->as_big_int().digits, &k.number);
     } else {
       *error = "\"last\" of " + address + " cannot be ordered";
       return false;

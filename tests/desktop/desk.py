@@ -1,6 +1,6 @@
 """A private X desktop for end-to-end tests of the real program.
 
-Each Desktop starts its own Xvfb on a free display (Xvfb picks it, -displayfd),
+Each Desktop starts its own X server on a free display (it picks it, -displayfd),
 so tests can run side by side. It runs the real binary with ProgramData in a
 fresh temporary folder, drives the real pointer and keyboard with xdotool, and
 reads the screen with ImageMagick's `import -window root`.
@@ -24,7 +24,7 @@ def binary():
 
 class Desktop:
     def __init__(self, width=1280, height=800, screens=None):
-        """screens: optional list of (w, h) for a multi-screen Xvfb (Xinerama)."""
+        """screens: optional list of (w, h), laid out left to right as one desktop."""
         self.tmp = tempfile.mkdtemp(prefix="orv-desk-")
         self.program_data = os.path.join(self.tmp, "ProgramData")
         os.makedirs(self.program_data)
@@ -32,21 +32,37 @@ class Desktop:
         self.log_path = os.path.join(self.data_dir, "OrvaluneWatcher_log.txt")
         self.db_path = os.path.join(self.data_dir, "OrvaluneWatcher_ai_db.json")
         screens = screens or [(width, height)]
-        args = ["Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset"]
-        for i, (w, h) in enumerate(screens):
-            args += ["-screen", str(i), "%dx%dx24" % (w, h)]
-        if len(screens) > 1:
-            args += ["+xinerama"]
-        self.xvfb = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        line = self.xvfb.stdout.readline().decode().strip()
-        if not line:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + line
+        self.servers = []
+        if len(screens) == 1:
+            self.display = self._server(["Xvfb", "-screen", "0", "%dx%dx24" % screens[0]])
+        else:
+            # Xvfb stacks Xinerama heads at 0,0, and Qt reads RandR before
+            # Xinerama; Xephyr lays its screens side by side, and without RandR
+            # Qt takes them from Xinerama: a real desktop of several screens.
+            host_w = sum(w for w, _ in screens)
+            host_h = max(h for _, h in screens)
+            host = self._server(["Xvfb", "-screen", "0", "%dx%dx24" % (host_w, host_h)])
+            args = ["Xephyr", "-extension", "RANDR", "+xinerama"]
+            x = 0
+            for w, h in screens:
+                args += ["-screen", "%dx%d+%d+0" % (w, h, x)]
+                x += w
+            self.display = self._server(args, dict(os.environ, DISPLAY=host))
         self.env = dict(os.environ, DISPLAY=self.display, ProgramData=self.program_data,
                         XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.proc = None
         self.others = []
+
+    def _server(self, args, env=None):
+        """Starts an X server on a display it picks itself; returns ":N"."""
+        p = subprocess.Popen(args + ["-displayfd", "1", "-nolisten", "tcp", "-noreset"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        line = p.stdout.readline().decode().strip()
+        if not line:
+            raise RuntimeError(args[0] + " did not start")
+        self.servers.append(p)
+        return ":" + line
 
     # --- the program -----------------------------------------------------
     def start(self, extra_env=None, cwd=None):
@@ -114,8 +130,9 @@ class Desktop:
 
     def close(self):
         self.close_program()
-        self.xvfb.kill()
-        self.xvfb.wait()
+        for server in reversed(self.servers):
+            server.kill()
+            server.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def __enter__(self):

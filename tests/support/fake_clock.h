@@ -31,6 +31,9 @@ class FakeClock final : public Clock {
   void set(double seconds) { seconds_ = seconds; }
   void advance(double seconds) { seconds_ += seconds; }
   void advance_ms(long long ms) { seconds_ += ms / 1000.0; }
+  // Afterwards now_ms() reads exactly `ms`: the clock is set half a millisecond
+  // in, so the truncation to whole milliseconds cannot fall one short.
+  void set_ms(long long ms) { seconds_ = (ms + 0.5) / 1000.0; }
   // Sets the clock to the given day and time, read as UTC.
   void set_utc(int year, int month, int day, int hour, int minute, int second);
 

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "watch/json_reader.h"
 #include "watch/json_writer.h"
@@ -74,6 +78,12 @@ TEST(JsonReader, Accepts) {
       {"integer", "-0", JsonValue(0)},
       {"integer kept apart from real", "[3, 3.0, 3e0]",
        JsonValue(JsonArray{JsonValue(3), JsonValue(3.0), JsonValue(3.0)})},
+      {"18 and 19 digits", "[999999999999999999, -999999999999999999, 1000000000000000000]",
+       JsonValue(JsonArray{JsonValue(int64_t{999999999999999999}), JsonValue(int64_t{-999999999999999999}),
+                           JsonValue(int64_t{1000000000000000000})})},
+      {"reals beyond the fast path", "[0.1234567890123456789, 9007199254740993.0, 1.5e-7, 12345678.87654321]",
+       JsonValue(JsonArray{JsonValue(0.1234567890123456789), JsonValue(9007199254740993.0),
+                           JsonValue(1.5e-7), JsonValue(12345678.87654321)})},
       {"64-bit limits", "[9223372036854775807, -9223372036854775808]",
        JsonValue(JsonArray{JsonValue(int64_t{9223372036854775807}), JsonValue(-9223372036854775807 - 1)})},
       {"big integer kept as text", "[9223372036854775808, -100000000000000000000000]",
@@ -115,6 +125,9 @@ TEST(JsonReader, Rejects) {
       {"invalid UTF-8 in a text", "[\"\xC3\x28\"]"},
       {"overlong UTF-8", "[\"\xC0\xAF\"]"},
       {"encoded surrogate", "[\"\xED\xA0\x80\"]"},
+      {"above U+10FFFF", "[\"\xF4\x90\x80\x80\"]"},
+      {"UTF-8 cut short at the end", "[\"\xE2\x82"},
+      {"stray continuation byte", "[\"a\x80\"]"},
       {"invalid UTF-8 outside texts", "[1, \xFF]"},
       // Long enough to live on the heap, so a read past the end is caught.
       {"ends inside a three-byte sequence", "[\"0123456789abcdef\xED"},
@@ -138,6 +151,58 @@ TEST(JsonReader, Rejects) {
     std::string error;
     EXPECT_FALSE(parse_json(c.text, &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+// Every real is written with the fewest significant digits that read back as
+// itself: as many as std::to_chars' shortest form has, and the same value.
+TEST(JsonWriter, RealsAreShortestAndReadBack) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    double d;
+    if (i % 2) {
+      uint64_t bits = rng();
+      std::memcpy(&d, &bits, sizeof d);
+      if (!std::isfinite(d)) continue;
+    } else {  // short decimals of every size, the writer's fast path
+      d = static_cast<double>(rng() % 1000000000000000) / std::pow(10.0, static_cast<int>(rng() % 19));
+    }
+    const std::string ours = to_json(JsonValue(d));
+    char ref[64];
+    char* end = std::to_chars(ref, ref + sizeof ref, d, std::chars_format::scientific).ptr;
+    std::string mantissa(ref, std::find(ref, end, 'e'));
+    std::size_t ref_digits = std::count_if(mantissa.begin(), mantissa.end(), ::isdigit);
+    std::string our_digits;
+    for (char c : ours.substr(0, ours.find('e')))
+      if (std::isdigit(static_cast<unsigned char>(c))) our_digits += c;
+    our_digits.erase(0, std::min(our_digits.find_first_not_of('0'), our_digits.size()));
+    while (our_digits.size() > 1 && our_digits.back() == '0' && ours.find('e') == std::string::npos)
+      our_digits.pop_back();
+    EXPECT_EQ(std::max<std::size_t>(our_digits.size(), 1), ref_digits) << ours << " vs " << ref;
+    std::optional<JsonValue> back = parse_json(ours, nullptr);
+    ASSERT_TRUE(back && back->is_real()) << ours;
+    ASSERT_EQ(*back, JsonValue(d)) << ours;
+  }
+}
+
+// Short decimals take a fast path; it must round exactly as the general
+// conversion does, also at its limits (2^53, 19 digits, 22 places).
+TEST(JsonReader, FastDecimalsRoundAsTheLibraryDoes) {
+  std::mt19937_64 rng(42);
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t mantissa = rng() >> (rng() % 64);
+    std::string digits = std::to_string(mantissa);
+    std::size_t places = rng() % (digits.size() + 1);
+    std::string text = digits.substr(0, digits.size() - places) + "." +
+                       digits.substr(digits.size() - places);
+    if (text[0] == '.') text = "0" + text;
+    if (text.back() == '.') text += "0";
+    if (rng() % 2) text = "-" + text;
+    double expected = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    std::optional<JsonValue> v = parse_json(text, nullptr);
+    ASSERT_TRUE(v && v->is_real()) << text;
+    ASSERT_EQ(to_json(*v), to_json(JsonValue(expected))) << text;
   }
 }
 

@@ -1,0 +1,43 @@
+#include "overlay/hard_key_watcher.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "core/event_log.h"
+#include "overlay/watcher.h"
+
+_HardKeyWatcher::_HardKeyWatcher(QCoreApplication* a, Watcher* w, std::unique_ptr<KeyState> k)
+    : QObject(nullptr), app(a), watcher(w), timer(new QTimer(this)), keys(std::move(k)) {
+  connect(timer, &QTimer::timeout, this, &_HardKeyWatcher::poll);
+  timer->start(POLL_MS);
+}
+
+void _HardKeyWatcher::poll() {
+  const bool esc = keys->is_down(vk::ESC);
+  if (esc && !_esc_down) {
+    _esc_down = true;
+    try {
+      orv::log("HARD FORCE EXIT by ESC");
+    } catch (...) {
+      // Leaving must not depend on the log.
+    }
+    app->quit();
+    return;
+  }
+  if (!esc) _esc_down = false;
+
+  // Only these three are read, so the chord also counts with other keys held.
+  const bool ctrl = keys->is_down(vk::CTRL);
+  const bool alt = keys->is_down(vk::ALT);
+  const bool p = keys->is_down(vk::P);
+  const bool chord = ctrl && alt && p;
+  if (chord && !_pat_down) {
+    _pat_down = true;
+    try {
+      watcher->toggle_patrol();
+    } catch (...) {
+      // A failed toggle must not stop the polling.
+    }
+  }
+  if (!chord) _pat_down = false;
+}

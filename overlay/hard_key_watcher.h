@@ -1,0 +1,38 @@
+#pragma once
+// Polls the system-wide key state for the program's two keyboard commands,
+// whatever window has the focus: Esc quits the application, Ctrl+Alt+P flips the
+// watcher's forced patrol. Each acts once on the poll that first sees the press;
+// holding the keys does not repeat it. It only reads the key state, so the keys
+// still reach the focused application. Not affected by the on/off switch.
+
+#include <QObject>
+#include <memory>
+
+#include "overlay/key_state.h"
+
+class QCoreApplication;
+class QTimer;
+class Watcher;
+
+class _HardKeyWatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  // Fast enough that an ordinary key press (about 100 ms) is not missed, slow
+  // enough to cost nothing.
+  static constexpr int POLL_MS = 45;
+
+  // Starts polling at once. `keys` is the platform's key state unless a test
+  // scripts one.
+  _HardKeyWatcher(QCoreApplication* app, Watcher* watcher,
+                  std::unique_ptr<KeyState> keys = make_key_state());
+
+  void poll();
+
+  QCoreApplication* app;
+  Watcher* watcher;
+  QTimer* timer;
+  bool _esc_down = false;  // Esc seen down and not released since
+  bool _pat_down = false;  // the chord seen complete and not broken since
+  std::unique_ptr<KeyState> keys;
+};

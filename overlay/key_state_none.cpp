@@ -1,0 +1,12 @@
+#include "overlay/key_state.h"
+
+namespace {
+
+class NoKeys final : public KeyState {
+ public:
+  bool is_down(int) override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<KeyState> make_no_key_state() { return std::make_unique<NoKeys>(); }

@@ -1,0 +1,20 @@
+#include <windows.h>
+
+#include "overlay/key_state.h"
+
+namespace {
+
+// GetAsyncKeyState reads the asynchronous key state of the whole session; it
+// does not consume the key, so the focused application still gets it.
+class AsyncKeys final : public KeyState {
+ public:
+  bool is_down(int code) override {
+    // Note: only the high bit means "down now"; the low bit says "pressed since
+    // the last call" and would make a single press look held.
+    return (static_cast<unsigned short>(GetAsyncKeyState(code)) & 0x8000) != 0;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<KeyState> make_key_state() { return std::make_unique<AsyncKeys>(); }

@@ -1,0 +1,72 @@
+"""Finding the companion on a screenshot by its colours.
+
+The orb is a white dot (alpha 250) inside a ring in the colour of its guard
+state: #38BDF8, or #FFD700 / #FF8C00 while any copy of the program on this
+machine sees connections that raise it (the connection table is the machine's,
+not the test desktop's), so all three count. Nothing else the program draws
+is white, so white dots locate the orbs (two when split, one when merged). A
+bubble drawn over the orb (near the top edge) tints the dot a little red.
+"""
+
+import re
+
+# Red at least 235, green and blue at least 200: the dot, also under a bubble's
+# fill. The lookahead finds every start position; only pixel boundaries count.
+_WHITE = re.compile(rb"(?=[\xeb-\xff][\xc8-\xff][\xc8-\xff])")
+
+
+def white_pixels(shot):
+    return [(i // 3 % shot.width, i // 3 // shot.width)
+            for i in (m.start() for m in _WHITE.finditer(shot.rgb)) if i % 3 == 0]
+
+
+def dots(shot):
+    """Centres of the white dots, largest cluster first."""
+    clusters = []
+    for x, y in white_pixels(shot):
+        for c in clusters:
+            if abs(c["x"] - x) <= 6 and abs(c["y"] - y) <= 6:
+                c["pts"].append((x, y))
+                break
+        else:
+            clusters.append({"x": x, "y": y, "pts": [(x, y)]})
+    out = []
+    for c in sorted(clusters, key=lambda c: -len(c["pts"])):
+        xs = [p[0] for p in c["pts"]]
+        ys = [p[1] for p in c["pts"]]
+        out.append((sum(xs) / len(xs), sum(ys) / len(ys)))
+    return out
+
+
+def _ring_colour(p):
+    r, g, b = p
+    guard = b > 180 and g > 130 and r < 120  # #38BDF8
+    warn = r > 200 and g > 170 and b < 90  # #FFD700
+    alert = r > 200 and 100 < g <= 170 and b < 90  # #FF8C00
+    return guard or warn or alert
+
+
+def has_ring(shot, centre):
+    """True when ring pixels lie 9 to 16 px around `centre` on at least three sides."""
+    cx, cy = centre
+    hits = 0
+    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        for r in range(9, 17):
+            x, y = int(round(cx + dx * r)), int(round(cy + dy * r))
+            if 0 <= x < shot.width and 0 <= y < shot.height and _ring_colour(shot.pixel(x, y)):
+                hits += 1
+                break
+    return hits >= 3
+
+
+def find(shot):
+    """The first orb's centre (the dot with a ring around it), or None."""
+    for d in dots(shot):
+        if has_ring(shot, d):
+            return d
+    return None
+
+
+def dist(a, b):
+    return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
+
