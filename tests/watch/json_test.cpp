@@ -132,6 +132,7 @@ TEST(JsonReader, Rejects) {
       // Long enough to live on the heap, so a read past the end is caught.
       {"ends inside a three-byte sequence", "[\"0123456789abcdef\xED"},
       {"ends inside a four-byte sequence", "[\"0123456789abcdef\xF4"},
+      {"ends after a blank, 17 bytes", "{\"8.8\": {\"hcs\": {"},
       {"Inf", "[Inf]"},
       {"-Inf", "[-Inf]"},
       {"-NaN", "[-NaN]"},
