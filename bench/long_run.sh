@@ -2,7 +2,9 @@
 # Runs the real program for ten minutes on an Xvfb of its own while loopback
 # connections open and close (the program watches and scores them), and reports
 # its memory (VmRSS) and CPU time over the run. PASS when RSS grows by no more
-# than 2 MB after the first minute (start-up caches are warm by then).
+# than 2 MB after the first minute (start-up caches are warm by then). Runs in a
+# network namespace of its own (tests/support/isolated.sh), so the program sees
+# only these connections.
 #
 #   bench/long_run.sh [path/to/orvalune-watcher] [seconds]
 set -euo pipefail
@@ -11,7 +13,7 @@ export ORV_BINARY=${1:-$root/build/overlay/orvalune-watcher}
 export ORV_LONG_RUN_SECONDS=${2:-600}
 [ -x "$ORV_BINARY" ] || { echo "no program at $ORV_BINARY (build first)" >&2; exit 2; }
 export ORV_ROOT=$root
-exec python3 - <<'PY'
+exec "$root/tests/support/isolated.sh" python3 - <<'PY'
 import os
 import sys
 import time
