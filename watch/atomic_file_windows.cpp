@@ -68,8 +68,8 @@ class WindowsLockedFile final : public LockedFile {
     while (left > 0) {
       DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
       DWORD written = 0;
-      if (!WriteFile(h_, p, chunk, &written, nullptr)) return fail(error, "write", path_, GetLastError());
-      if (written == 0) return fail(error, "write", path_, ERROR_WRITE_FAULT);
+      if (!WriteFile(h_, p, chunk, &written, nullptr)) return give_back(error, GetLastError());
+      if (written == 0) return give_back(error, ERROR_WRITE_FAULT);
       p += written;
       left -= written;
     }
@@ -82,6 +82,15 @@ class WindowsLockedFile final : public LockedFile {
   bool close(std::string*) override { return true; }
 
  private:
+  // Empties the file after a failed write: on a full disk the part written would
+  // otherwise keep the last free space from the log line that reports the
+  // failure, and from every other line while the disk stays full.
+  bool give_back(std::string* error, DWORD err) {
+    LARGE_INTEGER zero{};
+    if (SetFilePointerEx(h_, zero, nullptr, FILE_BEGIN)) SetEndOfFile(h_);
+    return fail(error, "write", path_, err);
+  }
+
   HANDLE h_;
   std::string path_;
 };

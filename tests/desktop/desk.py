@@ -66,10 +66,15 @@ class Desktop:
 
     # --- the program -----------------------------------------------------
     def start(self, extra_env=None, cwd=None):
+        """Starts a copy of the program and waits for its start line. A copy
+        already running stays (it is ended with the desktop); `proc` is the new one."""
         env = dict(self.env, **(extra_env or {}))
+        started = self.log().count("ORVALUNE WATCHER started")
+        if self.proc and self.proc.poll() is None:
+            self.others.append(self.proc)
         self.proc = subprocess.Popen([binary()], env=env, cwd=cwd or self.tmp,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.wait_for(lambda: "ORVALUNE WATCHER started" in self.log(), 10,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: self.log().count("ORVALUNE WATCHER started") > started, 10,
                       "the start line")
         return self.proc
 
@@ -116,11 +121,15 @@ class Desktop:
             time.sleep(0.05)
         raise AssertionError("timed out waiting for " + what)
 
-    def close(self):
+    def close_program(self):
+        """Ends every copy of the program (and other clients) this desktop started."""
         for p in [self.proc] + self.others:
             if p and p.poll() is None:
                 p.kill()
                 p.wait()
+
+    def close(self):
+        self.close_program()
         for server in reversed(self.servers):
             server.kill()
             server.wait()

@@ -1,6 +1,12 @@
 // Loading and saving the pattern database file.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -152,6 +158,34 @@ TEST_F(StoreTest, FailureAtEveryStepKeepsTheOldFile) {
     EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos) << c.name;
   }
 }
+
+#ifndef _WIN32
+// A write cut short by the disk (here by a file size limit, which fails it as a
+// full disk does) fails the save and leaves the temp file empty, so the failed
+// save holds none of the disk's last space.
+TEST_F(StoreTest, WriteCutShortGivesTheSpaceBack) {
+  auto b = brain_on(std::string("{\"old\": {}}"));
+  for (int i = 0; i < 200; ++i) b->update("9.0." + std::to_string(i) + ".1", 443);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;  // the store's file is several times larger
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  b->save();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(b->_dirty);
+  EXPECT_EQ(read_all(db_path), "{\"old\": {}}");
+  EXPECT_EQ(fs::file_size(db_path + ".tmp"), 0u);
+  ASSERT_FALSE(log_messages().empty());
+  EXPECT_EQ(log_messages().back().rfind("WATCHER AI DB save fail: write ", 0), 0u)
+      << log_messages().back();
+  b->save();
+  EXPECT_FALSE(b->_dirty);
+  EXPECT_NE(read_all(db_path).find("9.0.199.1"), std::string::npos);
+}
+#endif
 
 TEST_F(StoreTest, ReadFailureIsALoadFailure) {
   write_all(db_path, "{\"a\": {}}");
