@@ -55,14 +55,20 @@ class Desktop:
         self.others = []
 
     def _server(self, args, env=None):
-        """Starts an X server on a display it picks itself; returns ":N"."""
-        p = subprocess.Popen(args + ["-displayfd", "1", "-nolisten", "tcp", "-noreset"],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-        line = p.stdout.readline().decode().strip()
-        if not line:
-            raise RuntimeError(args[0] + " did not start")
-        self.servers.append(p)
-        return ":" + line
+        """Starts an X server on a display it picks itself; returns ":N".
+        Note: a few tries, because servers starting at the same moment in network
+        namespaces of their own (isolated.sh) share /tmp/.X11-unix, and now and
+        then one of them gives up on a display another is just taking."""
+        for _ in range(3):
+            p = subprocess.Popen(args + ["-displayfd", "1", "-nolisten", "tcp", "-noreset"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+            line = p.stdout.readline().decode().strip()
+            if line:
+                self.servers.append(p)
+                return ":" + line
+            p.wait()
+            time.sleep(0.2)
+        raise RuntimeError(args[0] + " did not start")
 
     # --- the program -----------------------------------------------------
     def start(self, extra_env=None, cwd=None):
