@@ -6,6 +6,7 @@ fresh temporary folder, drives the real pointer and keyboard with xdotool, and
 reads the screen with ImageMagick's `import -window root`.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -89,6 +90,18 @@ class Desktop:
         p = subprocess.Popen(args, env=self.env, **kw)
         self.others.append(p)
         return p
+
+    def seed_store(self, records):
+        """Writes a database file of `records` public IPv4 addresses (9.x.y.1),
+        sighted a few times some minutes ago, for the program to load: a large
+        store makes each save take a while."""
+        now = time.time()
+        db = {"9.%d.%d.1" % (i // 250, i % 250): {
+            "hits": 3, "score": 1.5, "first": now - 600, "last": now - 60,
+            "burst": []} for i in range(records)}
+        os.makedirs(os.path.dirname(self.db_path), exist_ok=True)
+        with open(self.db_path, "w", encoding="utf-8") as f:
+            json.dump(db, f, ensure_ascii=False)
 
     def log(self):
         try:

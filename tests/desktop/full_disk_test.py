@@ -31,16 +31,6 @@ def mount(point, *opts):
     return subprocess.run(["mount"] + list(opts) + [point], capture_output=True, text=True)
 
 
-def seed_store(path):
-    now = time.time()
-    db = {"9.%d.%d.1" % (i // 250, i % 250): {
-        "hits": 3, "score": 1.5, "first": now - 600, "last": now - 60,
-        "burst": []} for i in range(RECORDS)}
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(db, f, ensure_ascii=False)
-
-
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -103,7 +93,7 @@ def main():
 
 
 def run(d, point):
-    seed_store(d.db_path)
+    d.seed_store(RECORDS)
     with Loopback() as lo:
         lo.churn(keep=3, every=0.2)
         p = d.start()

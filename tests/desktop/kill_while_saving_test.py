@@ -20,16 +20,6 @@ KILLS = 20
 RECORDS = 3000  # a file of some 400 KB
 
 
-def seed_store(path):
-    now = time.time()
-    db = {"9.%d.%d.1" % (i // 250, i % 250): {
-        "hits": 3, "score": 1.5, "first": now - 600, "last": now - 60,
-        "burst": []} for i in range(RECORDS)}
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(db, f, ensure_ascii=False)
-
-
 def load(path):
     with open(path, encoding="utf-8") as f:
         return json.loads(f.read())
@@ -38,7 +28,7 @@ def load(path):
 def main():
     rng = random.Random(7)
     with Desktop() as d, Loopback() as lo:
-        seed_store(d.db_path)
+        d.seed_store(RECORDS)
         lo.churn(keep=3, every=0.2)
         hits = 0
         for k in range(KILLS):

@@ -1,6 +1,6 @@
 #pragma once
-// What a lister reported, in a form tests compare: the live lister tests of
-// every platform use it.
+// What a lister reported, in a form tests compare, and the loopback
+// connections it must report: the live lister tests of every platform use it.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/loopback_sockets.h"
 #include "watch/connection_lister.h"
 
 namespace orv::testing {
@@ -39,6 +40,35 @@ inline bool contains(const std::vector<Seen>& all, const Seen& s) {
   for (const Seen& x : all)
     if (x == s) return true;
   return false;
+}
+
+// Opens loopback connections, IPv4, IPv6 and the dual-stack mixes, one at a
+// time: `lister` must list both ends of each as established with the remote's
+// plain text, and never an IPv4-mapped ("::ffff:") address.
+inline void expect_lists_loopback_both_ways(ConnectionLister& lister) {
+  static const struct {
+    const char* name;
+    int listen_family;
+    const char* listen_addr;
+    int client_family;
+    const char* connect_to;
+    const char* text;  // the remote address text of both ends
+  } cases[] = {
+      {"IPv4", AF_INET, "127.0.0.1", AF_INET, "127.0.0.1", "127.0.0.1"},
+      {"IPv6", AF_INET6, "::1", AF_INET6, "::1", "::1"},
+      // The client's own end is IPv6 with the remote ::ffff:127.0.0.1.
+      {"dual-stack client", AF_INET, "127.0.0.1", AF_INET6, "::ffff:127.0.0.1", "127.0.0.1"},
+      // The accepted end is IPv6 with the remote ::ffff:127.0.0.1.
+      {"dual-stack listener", AF_INET6, "::ffff:127.0.0.1", AF_INET, "127.0.0.1", "127.0.0.1"},
+  };
+  for (const auto& c : cases) {
+    LoopbackPair p = connect_pair(c.listen_family, c.listen_addr, c.client_family, c.connect_to);
+    const std::vector<Seen> seen = collect(lister);
+    EXPECT_TRUE(contains(seen, {true, c.text, p.listen_port})) << c.name << ": client end";
+    EXPECT_TRUE(contains(seen, {true, c.text, p.client_port})) << c.name << ": server end";
+    for (const Seen& s : seen)
+      EXPECT_EQ(s.address.find("::ffff:"), std::string::npos) << c.name << ": " << s;
+  }
 }
 
 }  // namespace orv::testing
