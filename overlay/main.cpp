@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "core/data_dir.h"
 #include "overlay/hard_key_watcher.h"
@@ -7,6 +8,13 @@
 #include "watch/connection_lister.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The program prints nothing; a console it was started from, or a handle it
+  // inherited, gets nothing either. A failure is ignored.
+  FILE* ignored = nullptr;
+  freopen_s(&ignored, "NUL", "w", stdout);
+  freopen_s(&ignored, "NUL", "w", stderr);
+#endif
   orv::settle_data_paths();
   orv::settle_connection_lister();
 

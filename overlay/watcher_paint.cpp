@@ -7,10 +7,15 @@
 
 #include "core/clock.h"
 #include "overlay/bubble.h"
+#include "overlay/off_hit_area.h"
 #include "overlay/watcher.h"
 #include "overlay/window_shape.h"
 
 void Watcher::paintEvent(QPaintEvent* e) {
+#ifdef Q_OS_WIN
+  // Keeps the place last painted (painted_ stays) hit-testable: off_hit_area.h.
+  if (!visible_on) return fill_off_hit_area(*this, painted_);
+#endif
   // Outside this paint's region the pixels keep what earlier paints left.
   painted_ = painted_.subtracted(e->region()) | drawn_region();
   if (!visible_on) return;

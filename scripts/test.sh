@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs every test headless: unit and widget
 # tests on Qt's offscreen platform, desktop tests each on an Xvfb of their own,
 # then the unit and widget tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer from a second build directory.
+# UndefinedBehaviorSanitizer from a second build directory, the fuzz targets
+# (clang, a third build directory) for a minute each, then the Qt-free parts
+# built as Windows programs (mingw-w64) and their tests run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_BUILD_DIR:-$root/build}
@@ -21,3 +23,16 @@ ORV_BUILD_DIR="$build-asan" "$root/scripts/build.sh" -DORV_WERROR=ON -DORV_SANIT
   export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
   ctest --output-on-failure -j"$(nproc)" -LE desktop
 )
+
+echo "== fuzzing"
+ORV_BUILD_DIR="$build-fuzz" "$root/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON \
+  -DORV_WERROR=ON -DORV_WITH_QT=OFF -DORV_TESTS=OFF -DORV_BENCH=OFF
+"$root/fuzz/run.sh" "$build-fuzz" "${ORV_FUZZ_SECONDS:-60}"
+
+echo "== windows (mingw-w64, tests under Wine)"
+ORV_BUILD_DIR="$build-windows" "$root/scripts/build.sh" -DORV_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+wine_prefix="$build-windows/wine-prefix"
+trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session' EXIT
+"$root/scripts/wine_exec.sh" "$wine_prefix" --start-session
+(cd "$build-windows" && ctest --output-on-failure --timeout 300 -j"$(nproc)")

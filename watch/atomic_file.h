@@ -15,7 +15,8 @@ namespace orv {
 class LockedFile {
  public:
   virtual ~LockedFile() = default;
-  // Writes all of `bytes`; false with `error` set on any failure (a full disk too).
+  // Writes all of `bytes`; false with `error` set on any failure (a full disk too),
+  // and then the file is emptied again, so a failed save holds no disk space.
   virtual bool write(const std::string& bytes, std::string* error) = 0;
   // Closes the written file and reports a failure to do so; the lock stays held
   // until the object goes, so the rename that follows is covered by it too.

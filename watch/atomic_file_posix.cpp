@@ -35,8 +35,7 @@ class PosixLockedFile final : public LockedFile {
     while (left > 0) {
       ssize_t n = ::write(fd_, p, left);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return fail(error, "write", path_, errno);
-      if (n == 0) return fail(error, "write", path_, EIO);
+      if (n <= 0) return give_back(error, n < 0 ? errno : EIO);
       p += n;
       left -= static_cast<std::size_t>(n);
     }
@@ -52,6 +51,15 @@ class PosixLockedFile final : public LockedFile {
   }
 
  private:
+  // Empties the file after a failed write: on a full disk the part written would
+  // otherwise keep the last free space from the log line that reports the
+  // failure, and from every other line while the disk stays full.
+  bool give_back(std::string* error, int err) {
+    while (::ftruncate(fd_, 0) != 0 && errno == EINTR) {
+    }
+    return fail(error, "write", path_, err);
+  }
+
   int fd_;
   int lock_fd_;
   std::string path_;

@@ -4,39 +4,24 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "core/wide_text.h"
 #include "watch/atomic_file.h"
 
 namespace orv {
 namespace {
 
-// UTF-8 to the wide text the W functions take; paths with non-ASCII folders work.
-bool widen(const std::string& s, std::wstring* out) {
-  out->clear();
-  if (s.empty()) return true;
-  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()),
-                              nullptr, 0);
-  if (n <= 0) return false;
-  out->resize(static_cast<std::size_t>(n));
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), &(*out)[0],
-                      n);
-  return true;
-}
-
 std::string system_message(DWORD code) {
   wchar_t* text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string out;
-  if (n > 0 && text) {
-    int len = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(std::max(len, 0)));
-    if (len > 0) WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), &out[0], len, nullptr, nullptr);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
-      out.pop_back();
-  }
+  if (n > 0 && text) out = wide_to_utf8(std::wstring(text, n)).value_or("");
   if (text) LocalFree(text);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+    out.pop_back();
   if (out.empty()) out = "error " + std::to_string(code);
   return out;
 }
@@ -68,8 +53,8 @@ class WindowsLockedFile final : public LockedFile {
     while (left > 0) {
       DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
       DWORD written = 0;
-      if (!WriteFile(h_, p, chunk, &written, nullptr)) return fail(error, "write", path_, GetLastError());
-      if (written == 0) return fail(error, "write", path_, ERROR_WRITE_FAULT);
+      if (!WriteFile(h_, p, chunk, &written, nullptr)) return give_back(error, GetLastError());
+      if (written == 0) return give_back(error, ERROR_WRITE_FAULT);
       p += written;
       left -= written;
     }
@@ -82,6 +67,15 @@ class WindowsLockedFile final : public LockedFile {
   bool close(std::string*) override { return true; }
 
  private:
+  // Empties the file after a failed write: on a full disk the part written would
+  // otherwise keep the last free space from the log line that reports the
+  // failure, and from every other line while the disk stays full.
+  bool give_back(std::string* error, DWORD err) {
+    LARGE_INTEGER zero{};
+    if (SetFilePointerEx(h_, zero, nullptr, FILE_BEGIN)) SetEndOfFile(h_);
+    return fail(error, "write", path_, err);
+  }
+
   HANDLE h_;
   std::string path_;
 };
@@ -89,14 +83,14 @@ class WindowsLockedFile final : public LockedFile {
 class WindowsFileSystem final : public FileSystem {
  public:
   bool exists(const std::string& path) override {
-    std::wstring w;
-    return widen(path, &w) && GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::optional<std::wstring> w = utf8_to_wide(path);
+    return w && GetFileAttributesW(w->c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   bool read_whole(const std::string& path, std::string* out, std::string* error) override {
-    std::wstring w;
-    if (!widen(path, &w)) return fail(error, "open", path, ERROR_NO_UNICODE_TRANSLATION);
-    HANDLE h = CreateFileW(w.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+    const std::optional<std::wstring> w = utf8_to_wide(path);
+    if (!w) return fail(error, "open", path, ERROR_NO_UNICODE_TRANSLATION);
+    HANDLE h = CreateFileW(w->c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fail(error, "open", path, GetLastError());
     LARGE_INTEGER size;
@@ -124,8 +118,8 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string* error) override {
-    std::wstring w;
-    if (!widen(path, &w)) {
+    const std::optional<std::wstring> w = utf8_to_wide(path);
+    if (!w) {
       fail(error, "open", path, ERROR_NO_UNICODE_TRANSLATION);
       return nullptr;
     }
@@ -134,9 +128,9 @@ class WindowsFileSystem final : public FileSystem {
       // it is emptied only once the lock is ours. FILE_FLAG_OPEN_REPARSE_POINT:
       // a planted link is opened as itself and refused below, never followed.
       // FILE_SHARE_DELETE lets the file be renamed while it is open and locked.
-      HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                             nullptr);
+      HANDLE h =
+          CreateFileW(w->c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (h == INVALID_HANDLE_VALUE) {
         fail(error, "open", path, GetLastError());
         return nullptr;
@@ -156,11 +150,13 @@ class WindowsFileSystem final : public FileSystem {
         return give_up("lock", GetLastError());
       // Another copy that held the lock before us may have renamed this file into
       // place; writing it now would tear the live file.
-      HANDLE named = CreateFileW(w.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      HANDLE named =
+          CreateFileW(w->c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
       BY_HANDLE_FILE_INFORMATION now_there;
       bool still_ours = named != INVALID_HANDLE_VALUE &&
-                        GetFileInformationByHandle(named, &now_there) && same_file(opened, now_there);
+                        GetFileInformationByHandle(named, &now_there) &&
+                        same_file(opened, now_there);
       if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
       if (!still_ours) {
         CloseHandle(h);
@@ -176,11 +172,10 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   bool rename_over(const std::string& from, const std::string& to, std::string* error) override {
-    std::wstring wf, wt;
-    if (!widen(from, &wf) || !widen(to, &wt))
-      return fail(error, "rename", from, ERROR_NO_UNICODE_TRANSLATION);
+    const std::optional<std::wstring> wf = utf8_to_wide(from), wt = utf8_to_wide(to);
+    if (!wf || !wt) return fail(error, "rename", from, ERROR_NO_UNICODE_TRANSLATION);
     // std::rename (MoveFileW) fails when `to` exists; this replaces it in one step.
-    if (!MoveFileExW(wf.c_str(), wt.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!MoveFileExW(wf->c_str(), wt->c_str(), MOVEFILE_REPLACE_EXISTING))
       return fail(error, "rename", from, GetLastError());
     return true;
   }

@@ -201,6 +201,11 @@ std::optional<JsonValue> parse_json(std::string text, std::string* error) {
   if (std::size_t bad = invalid_utf8_at(text); bad != std::string::npos)
     return fail("invalid UTF-8 (at byte " + std::to_string(bad) + ")");
   const std::size_t size = text.size();
+  // Note: RapidJSON's SSE2 scanning reads the aligned 16 bytes around the end of
+  // the text, up to 15 bytes past its NUL; without room for them it reads past
+  // the buffer (a file ending in a blank or inside a text shows it). Reading
+  // hands over a buffer with room to spare, so this rarely copies.
+  text.reserve(size + 16);
   TreeBuilder builder;
   rapidjson::Reader reader;
   rapidjson::InsituStringStream in(&text[0]);  // text[size] is the NUL that ends it

@@ -6,6 +6,7 @@ fresh temporary folder, drives the real pointer and keyboard with xdotool, and
 reads the screen with ImageMagick's `import -window root`.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -55,21 +56,32 @@ class Desktop:
         self.others = []
 
     def _server(self, args, env=None):
-        """Starts an X server on a display it picks itself; returns ":N"."""
-        p = subprocess.Popen(args + ["-displayfd", "1", "-nolisten", "tcp", "-noreset"],
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
-        line = p.stdout.readline().decode().strip()
-        if not line:
-            raise RuntimeError(args[0] + " did not start")
-        self.servers.append(p)
-        return ":" + line
+        """Starts an X server on a display it picks itself; returns ":N".
+        Note: a few tries, because servers starting at the same moment in network
+        namespaces of their own (isolated.sh) share /tmp/.X11-unix, and now and
+        then one of them gives up on a display another is just taking."""
+        for _ in range(3):
+            p = subprocess.Popen(args + ["-displayfd", "1", "-nolisten", "tcp", "-noreset"],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+            line = p.stdout.readline().decode().strip()
+            if line:
+                self.servers.append(p)
+                return ":" + line
+            p.wait()
+            time.sleep(0.2)
+        raise RuntimeError(args[0] + " did not start")
 
     # --- the program -----------------------------------------------------
     def start(self, extra_env=None, cwd=None):
+        """Starts a copy of the program and waits for its start line. A copy
+        already running stays (it is ended with the desktop); `proc` is the new one."""
         env = dict(self.env, **(extra_env or {}))
+        started = self.log().count("ORVALUNE WATCHER started")
+        if self.proc and self.proc.poll() is None:
+            self.others.append(self.proc)
         self.proc = subprocess.Popen([binary()], env=env, cwd=cwd or self.tmp,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.wait_for(lambda: "ORVALUNE WATCHER started" in self.log(), 10,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: self.log().count("ORVALUNE WATCHER started") > started, 10,
                       "the start line")
         return self.proc
 
@@ -78,6 +90,18 @@ class Desktop:
         p = subprocess.Popen(args, env=self.env, **kw)
         self.others.append(p)
         return p
+
+    def seed_store(self, records):
+        """Writes a database file of `records` public IPv4 addresses (9.x.y.1),
+        sighted a few times some minutes ago, for the program to load: a large
+        store makes each save take a while."""
+        now = time.time()
+        db = {"9.%d.%d.1" % (i // 250, i % 250): {
+            "hits": 3, "score": 1.5, "first": now - 600, "last": now - 60,
+            "burst": []} for i in range(records)}
+        os.makedirs(os.path.dirname(self.db_path), exist_ok=True)
+        with open(self.db_path, "w", encoding="utf-8") as f:
+            json.dump(db, f, ensure_ascii=False)
 
     def log(self):
         try:
@@ -116,11 +140,15 @@ class Desktop:
             time.sleep(0.05)
         raise AssertionError("timed out waiting for " + what)
 
-    def close(self):
+    def close_program(self):
+        """Ends every copy of the program (and other clients) this desktop started."""
         for p in [self.proc] + self.others:
             if p and p.poll() is None:
                 p.kill()
                 p.wait()
+
+    def close(self):
+        self.close_program()
         for server in reversed(self.servers):
             server.kill()
             server.wait()

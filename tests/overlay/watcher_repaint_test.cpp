@@ -144,10 +144,7 @@ class RepaintTest : public WatcherTest {
     ref.say_text = w.say_text;
     ref.say_until = w.say_until;
     ref.visible_on = w.visible_on;
-    QImage img(ref.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    ref.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    return img;
+    return render_watcher(ref);
   }
 
   PaintRecorder recorder;

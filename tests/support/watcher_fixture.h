@@ -32,6 +32,15 @@ class ScriptedRandom final : public RandomSource {
   }
 };
 
+// A watcher's window as the desktop would show it: a transparent image with
+// everything the paint handler draws.
+inline QImage render_watcher(Watcher& w) {
+  QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+  return img;
+}
+
 class WatcherTest : public ::testing::Test {
  protected:
   WatcherTest() : clock(1'765'000'000.0) {
@@ -40,14 +49,7 @@ class WatcherTest : public ::testing::Test {
     w.rng = std::move(r);
   }
 
-  // The watcher's window as the desktop would show it: a transparent image with
-  // everything the paint handler draws.
-  QImage render() {
-    QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    return img;
-  }
+  QImage render() { return render_watcher(w); }
 
   FakeClock clock;
   Watcher w;

@@ -129,6 +129,10 @@ TEST(JsonReader, Rejects) {
       {"UTF-8 cut short at the end", "[\"\xE2\x82"},
       {"stray continuation byte", "[\"a\x80\"]"},
       {"invalid UTF-8 outside texts", "[1, \xFF]"},
+      // Long enough to live on the heap, so a read past the end is caught.
+      {"ends inside a three-byte sequence", "[\"0123456789abcdef\xED"},
+      {"ends inside a four-byte sequence", "[\"0123456789abcdef\xF4"},
+      {"ends after a blank, 17 bytes", "{\"8.8\": {\"hcs\": {"},
       {"Inf", "[Inf]"},
       {"-Inf", "[-Inf]"},
       {"-NaN", "[-NaN]"},

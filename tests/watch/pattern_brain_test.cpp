@@ -34,6 +34,9 @@ TEST_F(StoreTest, ScoresOfRepeatedSightings) {
       {"burst window edge: 10 s still counts", "8.8.8.8", 443, 10.0, {0.8, 1.0, 1.2}, {1, 2, 2}},
       {"outside the window", "8.8.8.8", 443, 10.5, {0.8, 0.97}, {1, 1}},
       {"private addresses are the scan's business", "10.0.0.1", 443, 1.0, {0.8}, {1}},
+      // A negative time step neither drains the score nor adds to it, and the
+      // sightings "in the future" stay in the burst.
+      {"clock set back", "8.8.8.8", 443, -100.0, {0.8, 1.6, 2.4, 5.4}, {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {
     auto b = brain_on();

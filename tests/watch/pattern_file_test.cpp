@@ -1,7 +1,12 @@
 // Loading and saving the pattern database file.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -96,8 +101,9 @@ TEST_F(StoreTest, SavedFileIsWhatPythonWrites) {
 
 TEST_F(StoreTest, SaveWithNothingChangedWritesNothing) {
   write_all(db_path, "{\"a\": {}}");
-  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  fs::last_write_time(db_path, old_time);
+  fs::last_write_time(db_path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  // As the file system keeps it: Windows keeps coarser times than it is given.
+  const auto old_time = fs::last_write_time(db_path);
   auto b = brain_on();
   b->save();
   EXPECT_EQ(fs::last_write_time(db_path), old_time);
@@ -153,6 +159,34 @@ TEST_F(StoreTest, FailureAtEveryStepKeepsTheOldFile) {
   }
 }
 
+#ifndef _WIN32
+// A write cut short by the disk (here by a file size limit, which fails it as a
+// full disk does) fails the save and leaves the temp file empty, so the failed
+// save holds none of the disk's last space.
+TEST_F(StoreTest, WriteCutShortGivesTheSpaceBack) {
+  auto b = brain_on(std::string("{\"old\": {}}"));
+  for (int i = 0; i < 200; ++i) b->update("9.0." + std::to_string(i) + ".1", 443);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;  // the store's file is several times larger
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  b->save();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(b->_dirty);
+  EXPECT_EQ(read_all(db_path), "{\"old\": {}}");
+  EXPECT_EQ(fs::file_size(db_path + ".tmp"), 0u);
+  ASSERT_FALSE(log_messages().empty());
+  EXPECT_EQ(log_messages().back().rfind("WATCHER AI DB save fail: write ", 0), 0u)
+      << log_messages().back();
+  b->save();
+  EXPECT_FALSE(b->_dirty);
+  EXPECT_NE(read_all(db_path).find("9.0.199.1"), std::string::npos);
+}
+#endif
+
 TEST_F(StoreTest, ReadFailureIsALoadFailure) {
   write_all(db_path, "{\"a\": {}}");
   FailingFileSystem files;
@@ -165,7 +199,9 @@ TEST_F(StoreTest, ReadFailureIsALoadFailure) {
 TEST_F(StoreTest, LinkAtTheTempPathIsNotFollowed) {
   const std::string victim = dir.file("victim.txt");
   write_all(victim, "precious");
-  fs::create_symlink(victim, db_path + ".tmp");
+  std::error_code ec;
+  fs::create_symlink(victim, db_path + ".tmp", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here (Windows without the privilege): " << ec.message();
   auto b = brain_on(std::string("{\"old\": {}}"));
   b->update("8.8.8.8", 443);
   b->save();
@@ -212,6 +248,12 @@ TEST_F(StoreTest, ConcurrentSavesNeverTearTheFile) {
   reader.join();
   EXPECT_GT(reads, 0);
   EXPECT_EQ(torn, 0);
+#ifdef _WIN32
+  // Note: Windows refuses to rename over a file that any handle has open, and
+  // another copy briefly holds the just-renamed file while it finds its lock
+  // was on the old temp file; such a save fails whole and the next one retries.
+  for (auto& b : copies) b->save();
+#endif
   for (auto& b : copies) EXPECT_FALSE(b->_dirty);
   EXPECT_NE(std::find(docs.begin(), docs.end(), read_all(db_path)), docs.end());
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/data_dir.h"
+#include "core/file_io.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 #include "watch/json_writer.h"
@@ -40,7 +41,8 @@ class StoreTest : public ::testing::Test {
     std::vector<std::string> out;
     std::string all = read_all(LOG_PATH);
     std::size_t at = 0;
-    for (std::size_t nl; (nl = all.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const std::string eol = LINE_END;
+    for (std::size_t nl; (nl = all.find(eol, at)) != std::string::npos; at = nl + eol.size()) {
       std::string line = all.substr(at, nl - at);
       out.push_back(line.size() > 22 ? line.substr(22) : line);
     }

@@ -1,0 +1,44 @@
+# Cross build of the Qt-free parts (core/, watch/ and their tests) as 64-bit
+# Windows programs with Debian's mingw-w64 (posix thread model), run under Wine:
+#
+#   cmake -S . -B build-windows -G Ninja \
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#
+# Qt 5 for mingw is not packaged on Debian, so the overlay and the program are
+# left out; GoogleTest is built from Debian's source package for the same reason.
+
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_orv_triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${_orv_triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_orv_triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${_orv_triple}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_orv_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Note: linked statically so that Wine (or a bare Windows machine) needs none of
+# the compiler's DLLs (libstdc++, libgcc, winpthread) beside the executables.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+set(ORV_WITH_QT OFF CACHE BOOL "No Qt 5 for mingw-w64 on Debian")
+set(ORV_BENCH OFF CACHE BOOL "Benchmarks measure the native build")
+set(ORV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+    "GoogleTest sources (Debian package googletest), built for the target")
+# Each test runs under Wine, in a Wine prefix kept in the build tree.
+set(ORV_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_exec.sh;${CMAKE_BINARY_DIR}/wine-prefix"
+    CACHE STRING "Runs a cross-built test: the launcher and its prefix argument")
+
+# RapidJSON is header-only and the same for every target, but Debian installs it
+# for the host only. Only its own folder is exposed, never the host's
+# /usr/include, whose C library headers would shadow mingw-w64's.
+if(NOT RAPIDJSON_INCLUDE_DIR AND EXISTS /usr/include/rapidjson/reader.h)
+  set(_orv_headers ${CMAKE_BINARY_DIR}/host-headers)
+  file(MAKE_DIRECTORY ${_orv_headers})
+  file(CREATE_LINK /usr/include/rapidjson ${_orv_headers}/rapidjson SYMBOLIC)
+  set(RAPIDJSON_INCLUDE_DIR ${_orv_headers} CACHE PATH "RapidJSON headers, linked from the host")
+endif()
