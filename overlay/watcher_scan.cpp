@@ -18,7 +18,6 @@ void Watcher::scan() {
     const bool alert = worst->verdict == orv::Verdict::alert;
     const std::string st = alert ? "alert" : "warn";
     _hold_state(st, alert ? STATE_HOLD_ALERT_SEC : STATE_HOLD_WARN_SEC);
-    _set_state(st);
     say(QString::fromUtf8(alert ? "<b>경보</b> " : "<b>주의</b> ") +
         QString::fromStdString(worst->text) + "<br><span style='opacity:.9'>IP: " +
         QString::fromStdString(worst->address) + "</span>");

@@ -145,19 +145,13 @@ TEST_F(ClockBackTest, HoldsLastUntilTheClockCatchesUp) {
        [](ClockBackTest& t) { t.w.say_patrol("<b>hold</b>"); },
        [](ClockBackTest& t) { return t.bubble_shown(); }},
       {"the alert state", 10'000,
-       [](ClockBackTest& t) {
-         t.w._hold_state("alert", Watcher::STATE_HOLD_ALERT_SEC);
-         t.w._set_state("alert");
-       },
+       [](ClockBackTest& t) { t.w._hold_state("alert", Watcher::STATE_HOLD_ALERT_SEC); },
        [](ClockBackTest& t) {
          t.w.scan();  // no findings
          return t.w.state == "alert";
        }},
       {"the warn state", 6'000,
-       [](ClockBackTest& t) {
-         t.w._hold_state("warn", Watcher::STATE_HOLD_WARN_SEC);
-         t.w._set_state("warn");
-       },
+       [](ClockBackTest& t) { t.w._hold_state("warn", Watcher::STATE_HOLD_WARN_SEC); },
        [](ClockBackTest& t) {
          t.w.scan();
          return t.w.state == "warn";
