@@ -30,30 +30,9 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   last_move = orv::now_ms();
   x = mx + CURSOR_OFFSET_X;
   y = my + CURSOR_OFFSET_Y;
-  sep = 0.0;
-  sep_target = 0.0;
-  split_until = 0;
-
   patrol = _patrol_points();
-  pi = 0;
-  pt = 0.0;
-  patrol_forced = false;
-  last_patrol_say = 0;
   rng = make_random_source();
-
-  phase = 0.0;
-  radius_base = 12.0;
-  radius = radius_base;
-  state = "guard";
-  state_until = 0.0;
-
-  say_text.clear();
-  say_until = 0;
-  last_say = 0;
-
-  visible_on = true;
-  _menu_open = false;
-  _last_menu_ms = 0;
+  // Every other field starts at its value in the class.
 
   timer = new QTimer(this);
   connect(timer, &QTimer::timeout, this, &Watcher::tick);
