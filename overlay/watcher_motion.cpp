@@ -15,8 +15,8 @@ void Watcher::read_mouse() {
   const double d = std::hypot(double(p.x() - mx), double(p.y() - my));
   mx = p.x();
   my = p.y();
-  if (d > 0) last_move = orv::now_ms();
   const int64_t t = orv::now_ms();
+  if (d > 0) last_move = t;
   if (d >= SPLIT_SPEED) {
     sep_target = SPLIT_DIST;
     split_until = t + SPLIT_HOLD_MS;
