@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "watch/blank_text.h"
+
 namespace orv {
 namespace {
 
@@ -11,16 +13,11 @@ bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // A decimal integer with optional sign, leading zeros and surrounding blanks, as a
 // lenient integer conversion reads it; nothing when the text is anything else.
 // Values too large to matter are clamped so no digit string can overflow.
 std::optional<int64_t> decimal_integer(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  s = strip_blanks(s);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/event_log.h"
 #include "watch/address_rules.h"
+#include "watch/blank_text.h"
 #include "watch/json_number.h"
 #include "watch/json_reader.h"
 #include "watch/json_writer.h"
@@ -18,15 +19,6 @@ namespace {
 
 // max(0, x) as python's max(0, x) computes it: NaN gives the 0.
 double floor_zero(double x) { return x > 0.0 ? x : 0.0; }
-
-std::string_view strip(std::string_view s) {
-  auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // An integer too large for a double (beyond 1e308) is not a usable time or score.
 bool big_to_real(const BigInt& b, double* out) {
@@ -46,7 +38,7 @@ bool number_as_real(const JsonValue& v, double* out) {
 
 // "score" and "last": a number, a boolean, or a text holding a decimal real.
 bool lenient_real(const JsonValue& v, double* out) {
-  if (v.is_string()) return decimal_to_real(strip(v.as_string()), out);
+  if (v.is_string()) return decimal_to_real(strip_blanks(v.as_string()), out);
   return number_as_real(v, out);
 }
 
@@ -63,7 +55,7 @@ bool lenient_int(const JsonValue& v, int64_t* out) {
       return true;
     }
     case JsonValue::Kind::String: {
-      std::string_view s = strip(v.as_string());
+      std::string_view s = strip_blanks(v.as_string());
       bool negative = !s.empty() && s[0] == '-';
       if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
       if (s.empty()) return false;
