@@ -180,11 +180,7 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
 
   // Read and check every field before changing any, so a failure leaves the
   // record as it was.
-  const RecordFields f = record_fields(rec);
-  JsonValue* const hits_field = f.hits;
-  JsonValue* const score_field = f.score;
-  JsonValue* const last_field = f.last;
-  JsonValue* const burst_field = f.burst;
+  const auto [hits_field, score_field, last_field, burst_field] = record_fields(rec);
   double last = now;
   if (last_field && !lenient_real(*last_field, &last)) return std::nullopt;
   double score = 0.0;
