@@ -23,6 +23,7 @@
 #include "watch/pattern_brain.h"
 
 class QPainter;
+class QTextDocument;
 class QTimer;
 class WindowShape;
 
@@ -69,6 +70,13 @@ class Watcher : public QWidget {
   void say(const QString& html);
   void say_patrol(const QString& html);
   void draw_bubble(QPainter& p, double x, double y) const;
+  // The bubble's laid-out text and its rectangle for the first orb at (x, y):
+  // what the painter draws and what the drawn bounds hold.
+  struct PlacedBubble {
+    const QTextDocument& doc;
+    QRectF rect;
+  };
+  PlacedBubble placed_bubble(double x, double y) const;
 
   // Motion.
   void read_mouse();

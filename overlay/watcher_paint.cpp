@@ -1,12 +1,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
-#include "overlay/bubble.h"
 #include "overlay/off_hit_area.h"
 #include "overlay/watcher.h"
 #include "overlay/window_shape.h"
@@ -70,10 +68,7 @@ DrawnBounds Watcher::drawn_bounds() const {
   const double bx = x - v.left();
   const double by = y - v.top();
   QRectF bubble;
-  if (orv::now_ms() < say_until) {
-    const QTextDocument& doc = bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
-    bubble = bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, size());
-  }
+  if (orv::now_ms() < say_until) bubble = placed_bubble(bx, by).rect;
   return companion_bounds(QPointF(bx, by), QPointF(bx + sep * 0.7, by - sep * 0.7), radius,
                           radius_base, state, phase, bubble);
 }

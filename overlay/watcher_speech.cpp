@@ -21,9 +21,13 @@ void Watcher::say_patrol(const QString& html) {
   say_until = orv::now_ms() + BUBBLE_SHOW_MS;
 }
 
-void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
+Watcher::PlacedBubble Watcher::placed_bubble(double bx, double by) const {
   const QTextDocument& doc = bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
-  const QRectF r = bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, size());
+  return {doc, bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, size())};
+}
+
+void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
+  const auto [doc, r] = placed_bubble(bx, by);
   p.setBrush(QColor(255, 80, 80, 55));
   p.setPen(QPen(QColor(255, 120, 120, 80), 1));
   p.drawRoundedRect(r, 14, 14);
