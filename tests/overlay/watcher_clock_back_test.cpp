@@ -37,8 +37,6 @@ class ClockBackTest : public WatcherTest {
     LOG_PATH = saved_log_path_;
   }
 
-  void set_ms(int64_t ms) { clock.set(static_cast<double>(ms) / 1000.0); }
-
   // The pointer as if it had moved by `d` pixels since the last reading.
   void move_pointer(int d) {
     const QPoint p = QCursor::pos();
@@ -122,14 +120,14 @@ TEST_F(ClockBackTest, GatedActionsWaitForTheClockToCatchUp) {
   int64_t T = 1'766'000'000'000;
   for (const auto& c : cases) {
     T += 1'000'000;  // far from the times the case before left behind
-    set_ms(T);
+    clock.set_ms(T);
     c.happen(*this);
-    set_ms(T - BACK_MS + c.gap_ms + 10);  // the gap has passed since the clock went back
+    clock.set_ms(T - BACK_MS + c.gap_ms + 10);  // the gap has passed since the clock went back
     w.tick();  // a frame meanwhile
     EXPECT_FALSE(c.happens(*this)) << c.name << ": did not wait";
-    set_ms(T + c.gap_ms - 10);
+    clock.set_ms(T + c.gap_ms - 10);
     EXPECT_FALSE(c.happens(*this)) << c.name << ": before the clock caught up";
-    set_ms(T + c.gap_ms + 10);
+    clock.set_ms(T + c.gap_ms + 10);
     EXPECT_TRUE(c.happens(*this)) << c.name << ": once the clock caught up";
   }
 }
@@ -160,13 +158,13 @@ TEST_F(ClockBackTest, HoldsLastUntilTheClockCatchesUp) {
   int64_t T = 1'766'000'000'000;
   for (const auto& c : cases) {
     T += 1'000'000;
-    set_ms(T);
+    clock.set_ms(T);
     c.start(*this);
-    set_ms(T - BACK_MS + c.hold_ms + 10);
+    clock.set_ms(T - BACK_MS + c.hold_ms + 10);
     EXPECT_TRUE(c.held(*this)) << c.name << ": ended by the time since the clock went back";
-    set_ms(T + c.hold_ms - 10);
+    clock.set_ms(T + c.hold_ms - 10);
     EXPECT_TRUE(c.held(*this)) << c.name << ": before the clock caught up";
-    set_ms(T + c.hold_ms + 10);
+    clock.set_ms(T + c.hold_ms + 10);
     EXPECT_FALSE(c.held(*this)) << c.name << ": once the clock caught up";
   }
 }
