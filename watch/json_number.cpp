@@ -120,40 +120,57 @@ bool decimal_to_real(std::string_view s, double* out) {
   return true;
 }
 
-JsonNumber read_json_number(std::string_view s) {
+const char* read_json_number(const char* p, const char* end, JsonNumber* out) {
   JsonNumber n;
-  const bool negative = s[0] == '-';
-  const char* p = s.data() + (negative ? 1 : 0);
-  const char* const end = s.data() + s.size();
+  const char* const start = p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const lead = p;
   uint64_t mantissa = 0;
   int digits = 0;
   p = read_digits(p, end, mantissa, digits);
-  if (p == end) {
+  // At least one digit, and no leading zero before another digit.
+  if (digits == 0 || (*lead == '0' && digits > 1)) return nullptr;
+  const bool fraction_mark = p < end && *p == '.';
+  if (!fraction_mark && !(p < end && (*p == 'e' || *p == 'E'))) {
     if (digits <= 18) {
       n.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
-      return n;
+    } else {
+      auto r = std::from_chars(start, p, n.integer);
+      n.is_big = r.ec != std::errc();
     }
-    auto r = std::from_chars(s.data(), end, n.integer);
-    n.is_big = r.ec != std::errc();
-    return n;
+    *out = n;
+    return p;
   }
   n.is_real = true;
+  int fraction = 0;
+  if (fraction_mark) {
+    const int before = digits;
+    p = read_digits(p + 1, end, mantissa, digits);
+    fraction = digits - before;
+    if (fraction == 0) return nullptr;
+  }
+  bool exponent = false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    exponent = true;
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* const first = p;
+    while (p < end && is_digit(*p)) ++p;
+    if (p == first) return nullptr;
+  }
   // Clinger's fast path: when the digits make an integer of at most 2^53 and at
   // most 22 of them follow the point (no exponent), the value is one correctly
   // rounded division of two exact doubles. That covers the times and most scores
-  // of the pattern file, in one pass over the text.
-  if (*p == '.') {
-    const int before = digits;
-    p = read_digits(p + 1, end, mantissa, digits);
-    const int fraction = digits - before;
-    if (p == end && digits <= 19 && fraction <= 22 && mantissa <= (UINT64_C(1) << 53)) {
-      const double d = static_cast<double>(mantissa) / POW10[fraction];
-      n.real = negative ? -d : d;
-      return n;
-    }
+  // of the pattern file, in the one pass that also checks the grammar.
+  if (!exponent && digits <= 19 && fraction <= 22 && mantissa <= (UINT64_C(1) << 53)) {
+    const double d = static_cast<double>(mantissa) / POW10[fraction];
+    n.real = negative ? -d : d;
+  } else {
+    decimal_to_real(std::string_view(start, static_cast<std::size_t>(p - start)), &n.real);
   }
-  decimal_to_real(s, &n.real);
-  return n;
+  *out = n;
+  return p;
 }
 
 namespace {
