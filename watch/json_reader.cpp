@@ -85,6 +85,7 @@ class Reader {
   void skip_blanks() {
     while (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t') ++p_;
   }
+  // Notes the first fault found; false, for returning at once.
   bool fail(const char* what) {
     if (error_.empty()) error_ = what;
     return false;
@@ -113,18 +114,21 @@ class Reader {
 };
 
 std::optional<JsonValue> Reader::parse(std::string* error) {
-  auto failed = [&]() -> std::optional<JsonValue> {
+  auto failed = [&](const char* what = nullptr) -> std::optional<JsonValue> {
+    if (what) fail(what);
     if (error) *error = error_ + " (at byte " + std::to_string(p_ - begin_) + ")";
     return std::nullopt;
   };
   skip_blanks();
-  if (p_ == end_) return fail("the document is empty"), failed();
+  if (p_ == end_) return failed("the document is empty");
   for (;;) {
     JsonValue v;
     // A value, or the start of a container and its first member.
     if (*p_ == '{' || *p_ == '[') {
-      if (stack_.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH))
-        return fail(("nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels").c_str()), failed();
+      if (stack_.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH)) {
+        error_ = "nesting deeper than " + std::to_string(JSON_MAX_DEPTH) + " levels";
+        return failed();
+      }
       const bool is_array = *p_ == '[';
       ++p_;
       skip_blanks();
@@ -154,7 +158,7 @@ std::optional<JsonValue> Reader::parse(std::string* error) {
     for (;;) {
       if (stack_.empty()) {
         skip_blanks();
-        if (p_ != end_) return fail("data after the value"), failed();
+        if (p_ != end_) return failed("data after the value");
         return v;
       }
       add(std::move(v));
@@ -167,7 +171,7 @@ std::optional<JsonValue> Reader::parse(std::string* error) {
         break;
       }
       if (top.is_array ? *p_ != ']' : *p_ != '}')
-        return fail(top.is_array ? "expected ',' or ']'" : "expected ',' or '}'"), failed();
+        return failed(top.is_array ? "expected ',' or ']'" : "expected ',' or '}'");
       ++p_;
       if (top.is_array) {
         // Elements wait on pending_ so that each list is allocated once, at its size.
