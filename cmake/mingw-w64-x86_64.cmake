@@ -32,13 +32,3 @@ set(ORV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
 # Each test runs under Wine, in a Wine prefix kept in the build tree.
 set(ORV_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_exec.sh;${CMAKE_BINARY_DIR}/wine-prefix"
     CACHE STRING "Runs a cross-built test: the launcher and its prefix argument")
-
-# RapidJSON is header-only and the same for every target, but Debian installs it
-# for the host only. Only its own folder is exposed, never the host's
-# /usr/include, whose C library headers would shadow mingw-w64's.
-if(NOT RAPIDJSON_INCLUDE_DIR AND EXISTS /usr/include/rapidjson/reader.h)
-  set(_orv_headers ${CMAKE_BINARY_DIR}/host-headers)
-  file(MAKE_DIRECTORY ${_orv_headers})
-  file(CREATE_LINK /usr/include/rapidjson ${_orv_headers}/rapidjson SYMBOLIC)
-  set(RAPIDJSON_INCLUDE_DIR ${_orv_headers} CACHE PATH "RapidJSON headers, linked from the host")
-endif()

@@ -87,7 +87,9 @@ class PosixFileSystem final : public FileSystem {
       return fail(error, "read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
     out->clear();
-    out->resize(static_cast<std::size_t>(st.st_size));
+    // One byte more than the file holds: the read that finds the end needs room,
+    // else the buffer would grow (copying the whole file) just to learn it.
+    out->resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
     for (;;) {
       if (got == out->size()) out->resize(got + 4096 + got / 2);  // the file grew

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 
 namespace orv {
 namespace {
@@ -59,22 +62,43 @@ constexpr bool LITTLE_ENDIAN_LOADS = false;
 constexpr bool LITTLE_ENDIAN_LOADS = true;  // x86-64 and ARM64, also under MSVC
 #endif
 
-// Eight ASCII digits at once (the SWAR method of fast_float and simdjson): the
-// times in the pattern file have ten digits before the point, and reading them a
-// digit at a time is what loading the file spends most of its time on.
-bool eight_digits(const char* p, uint64_t* value) {
+// The index of the lowest set bit of `x` (not zero).
+inline int lowest_bit(uint64_t x) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long i;
+  _BitScanForward64(&i, x);
+  return static_cast<int>(i);
+#else
+  return __builtin_ctzll(x);
+#endif
+}
+
+// The run of digits that starts the eight bytes at `p`, read at once (the SWAR
+// method of fast_float and simdjson, with the run's length found by a mask
+// instead of a branch per digit): returns its length, 0 to 8, with its value in
+// `*value`. The times in the pattern file have ten digits, a point and three
+// more, and reading them a digit at a time is what loading the file would spend
+// most of its time on.
+inline int leading_digits(const char* p, uint64_t* value) {
   uint64_t v;
   std::memcpy(&v, p, 8);
-  const uint64_t high = v & 0xF0F0F0F0F0F0F0F0;
-  const uint64_t above_nine = ((v + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4;
-  if ((high | above_nine) != 0x3333333333333333) return false;
-  v -= 0x3030303030303030;
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
-       (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+  const uint64_t x = v ^ 0x3030303030303030;  // a digit becomes its value, 0 to 9
+  // The high bit of each byte that is no digit: one of 0x80 or above, or one that
+  // adding 0x76 lifts past 0x7F (above 9). No byte carries into the next.
+  const uint64_t not_digit = (((x & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | x) & 0x8080808080808080;
+  const int n = not_digit ? lowest_bit(not_digit) >> 3 : 8;
+  if (n == 0) {
+    *value = 0;
+    return 0;
+  }
+  // The n digits as the last of eight, with zeros before them, then combined in pairs, fours, eights.
+  uint64_t d = x << (8 * (8 - n));
+  d = d * 10 + (d >> 8);
+  d = (((d & 0x000000FF000000FF) * 0x000F424000000064) +
+       (((d >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
       32;
-  *value = v;
-  return true;
+  *value = d;
+  return n;
 }
 
 // Reads digits into `mantissa` while at most 19 have been read (so it cannot
@@ -84,11 +108,19 @@ bool eight_digits(const char* p, uint64_t* value) {
 inline const char* read_digits(const char* p, const char* end, uint64_t& mantissa, int& count) {
   uint64_t m = mantissa;
   int c = count;
-  uint64_t eight = 0;
-  while (LITTLE_ENDIAN_LOADS && end - p >= 8 && c <= 11 && eight_digits(p, &eight)) {
-    m = m * 100000000 + eight;
-    c += 8;
-    p += 8;
+  if (LITTLE_ENDIAN_LOADS) {
+    while (end - p >= 8 && c <= 11) {
+      uint64_t value = 0;
+      const int n = leading_digits(p, &value);
+      m = m * POW10_INT.value[n] + value;
+      c += n;
+      p += n;
+      if (n < 8) {
+        mantissa = m;
+        count = c;
+        return p;
+      }
+    }
   }
   for (; p < end; ++p) {
     const unsigned d = static_cast<unsigned>(*p - '0');
@@ -120,40 +152,57 @@ bool decimal_to_real(std::string_view s, double* out) {
   return true;
 }
 
-JsonNumber read_json_number(std::string_view s) {
+const char* read_json_number(const char* p, const char* end, JsonNumber* out) {
   JsonNumber n;
-  const bool negative = s[0] == '-';
-  const char* p = s.data() + (negative ? 1 : 0);
-  const char* const end = s.data() + s.size();
+  const char* const start = p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const lead = p;
   uint64_t mantissa = 0;
   int digits = 0;
   p = read_digits(p, end, mantissa, digits);
-  if (p == end) {
+  // At least one digit, and no leading zero before another digit.
+  if (digits == 0 || (*lead == '0' && digits > 1)) return nullptr;
+  const bool fraction_mark = p < end && *p == '.';
+  if (!fraction_mark && !(p < end && (*p == 'e' || *p == 'E'))) {
     if (digits <= 18) {
       n.integer = negative ? -static_cast<int64_t>(mantissa) : static_cast<int64_t>(mantissa);
-      return n;
+    } else {
+      auto r = std::from_chars(start, p, n.integer);
+      n.is_big = r.ec != std::errc();
     }
-    auto r = std::from_chars(s.data(), end, n.integer);
-    n.is_big = r.ec != std::errc();
-    return n;
+    *out = n;
+    return p;
   }
   n.is_real = true;
+  int fraction = 0;
+  if (fraction_mark) {
+    const int before = digits;
+    p = read_digits(p + 1, end, mantissa, digits);
+    fraction = digits - before;
+    if (fraction == 0) return nullptr;
+  }
+  bool exponent = false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    exponent = true;
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    const char* const first = p;
+    while (p < end && is_digit(*p)) ++p;
+    if (p == first) return nullptr;
+  }
   // Clinger's fast path: when the digits make an integer of at most 2^53 and at
   // most 22 of them follow the point (no exponent), the value is one correctly
   // rounded division of two exact doubles. That covers the times and most scores
-  // of the pattern file, in one pass over the text.
-  if (*p == '.') {
-    const int before = digits;
-    p = read_digits(p + 1, end, mantissa, digits);
-    const int fraction = digits - before;
-    if (p == end && digits <= 19 && fraction <= 22 && mantissa <= (UINT64_C(1) << 53)) {
-      const double d = static_cast<double>(mantissa) / POW10[fraction];
-      n.real = negative ? -d : d;
-      return n;
-    }
+  // of the pattern file, in the one pass that also checks the grammar.
+  if (!exponent && digits <= 19 && fraction <= 22 && mantissa <= (UINT64_C(1) << 53)) {
+    const double d = static_cast<double>(mantissa) / POW10[fraction];
+    n.real = negative ? -d : d;
+  } else {
+    decimal_to_real(std::string_view(start, static_cast<std::size_t>(p - start)), &n.real);
   }
-  decimal_to_real(s, &n.real);
-  return n;
+  *out = n;
+  return p;
 }
 
 namespace {

@@ -15,16 +15,17 @@ namespace orv {
 // Returns false when `s` is not such a text.
 bool decimal_to_real(std::string_view s, double* out);
 
-// A number of the JSON grammar (already checked) as the value it stands for: an
-// integer when it has neither fraction nor exponent (`is_big` when beyond 64
-// bits; the text then stands for itself), else a real.
+// The number of the JSON grammar that starts at `p` as the value it stands for:
+// an integer when it has neither fraction nor exponent (`is_big` when beyond 64
+// bits; its text then stands for itself), else a real. Returns the end of its
+// text, or nullptr when none starts there ("01", "1.", "-", "2e").
 struct JsonNumber {
   bool is_real = false;
   bool is_big = false;
   int64_t integer = 0;
   double real = 0.0;
 };
-JsonNumber read_json_number(std::string_view s);
+const char* read_json_number(const char* p, const char* end, JsonNumber* out);
 
 // Room write_real needs at most: "-0.0001" and 17 digits, or "-1.2345678901234567e-308".
 inline constexpr std::size_t REAL_TEXT_MAX = 32;

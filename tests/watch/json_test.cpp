@@ -98,6 +98,9 @@ TEST(JsonReader, Accepts) {
       {"escapes and a surrogate pair", "\"\\u00e9\\ud83d\\ude00\\/\\b\"", JsonValue("é😀/\b")},
       {"raw non-ASCII and DEL", "\"한\x7f\"", JsonValue("한\x7f")},
       {"1000 levels", std::string(1000, '[') + std::string(1000, ']'), JsonValue()},
+      // Fewer than eight bytes left: digits are read one at a time there.
+      {"numbers at the very end", "[12345678901, -1234567.5e1]",
+       JsonValue(JsonArray{JsonValue(int64_t{12345678901}), JsonValue(-12345675.0)})},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -146,6 +149,12 @@ TEST(JsonReader, Rejects) {
       {"trailing comma", "[1, 2,]"},
       {"single quotes", "{'a': 1}"},
       {"leading zero", "[01]"},
+      {"point without digits", "[1.]"},
+      {"exponent without digits", "[2e+]"},
+      {"lone minus", "[-]"},
+      {"unknown escape", "[\"\\x\"]"},
+      {"short \\u escape", "[\"\\u12\"]"},
+      {"misspelt literal", "[tru]"},
       {"comment", "[1] // x"},
   };
   for (const auto& c : cases) {
