@@ -21,6 +21,11 @@ using testing::read_all;
 using testing::StoreTest;
 
 constexpr int KILLS = 200;
+// Kills that must land between the temp file's creation and its rename, or the
+// test proves little. On a loaded machine (or under the sanitizers) fewer of the
+// random kills land there, so it goes on killing, up to MAX_KILLS, until they have.
+constexpr int MIN_TORN = KILLS / 5;
+constexpr int MAX_KILLS = 5 * KILLS;
 // Records in the store: a file of some 200 KB.
 constexpr int RECORDS = 1500;
 // The saving process writes its file in pieces this small, so that writing
@@ -101,7 +106,8 @@ TEST_F(StoreTest, KilledMidSaveLeavesAWholeVersion) {
   std::uniform_real_distribution<double> share(0.0, 1.0);
   int64_t last_hits = 1;
   int torn_temp = 0;  // kills that left a part-written temp file: kills mid-save
-  for (int k = 0; k < KILLS; ++k) {
+  int k = 0;
+  for (; k < KILLS || (torn_temp < MIN_TORN && k < MAX_KILLS); ++k) {
     // Note: the child is forked without exec, so it must never return into the
     // test framework; it saves until it is killed.
     int saved[2];
@@ -142,11 +148,9 @@ TEST_F(StoreTest, KilledMidSaveLeavesAWholeVersion) {
   auto b = brain_on();
   EXPECT_EQ(b->size(), static_cast<std::size_t>(RECORDS));
   EXPECT_EQ(log_messages(), std::vector<std::string>{"WATCHER AI DB loaded (1500)"});
-  // Many kills did land between the temp file's creation and its rename, or the
-  // test proves little.
-  EXPECT_GE(torn_temp, KILLS / 5);
+  EXPECT_GE(torn_temp, MIN_TORN);
   EXPECT_GT(last_hits, 1);
-  std::printf("%d kills, %d of them with a part-written temp file, %lld versions saved\n", KILLS,
+  std::printf("%d kills, %d of them with a part-written temp file, %lld versions saved\n", k,
               torn_temp, static_cast<long long>(last_hits));
 }
 
