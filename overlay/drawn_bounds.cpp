@@ -74,7 +74,9 @@ DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, doubl
   b.orbs[0] = first;
   b.orbs[1] = second;
   b.reach = orb_reach(radius, radius_base, look, phase);
-  b.widest = std::max(b.reach, orb_reach(radius_base + look.amplitude, radius_base, look, M_PI_2));
+  const double top_of_beat = std::acos(0.0);  // sin = 1: the largest radius and pulse ring
+  b.widest =
+      std::max(b.reach, orb_reach(radius_base + look.amplitude, radius_base, look, top_of_beat));
   b.core = orb::core_reach(radius_base);
   if (!bubble.isEmpty())
     b.bubble = bubble.adjusted(-EDGE_SLACK, -EDGE_SLACK, EDGE_SLACK, EDGE_SLACK);
