@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 #include <filesystem>
+#include <system_error>
 
 #include "core/file_io.h"
 

@@ -188,7 +188,8 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
   int64_t hits = 0;
   if (hits_field && !lenient_int(*hits_field, &hits)) return std::nullopt;
   if (hits == INT64_MAX) return std::nullopt;
-  JsonArray* const burst = burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
+  JsonArray* const burst =
+      burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
   auto in_window = [now](double t) { return now - t <= BURST_WINDOW; };
   // Times are oldest first, so normally what drops out is a run at the front and
   // most sightings drop nothing; only then is anything moved.

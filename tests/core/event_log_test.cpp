@@ -43,8 +43,8 @@ TEST(Log, AppendsInCallOrderWithTheLocalTime) {
   clock.advance(0.5);
   log("second");
   std::string eol = LINE_END;
-  EXPECT_EQ(testing::read_all(p.log_path), "[2026-12-20 23:59:58] first 한국어" + eol +
-                                               "[2026-12-20 23:59:58] second" + eol);
+  EXPECT_EQ(testing::read_all(p.log_path),
+            "[2026-12-20 23:59:58] first 한국어" + eol + "[2026-12-20 23:59:58] second" + eol);
 }
 
 TEST(Log, FailureIsSwallowed) {

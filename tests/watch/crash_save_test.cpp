@@ -90,8 +90,7 @@ int64_t marker_hits(const JsonObject& db) {
 }
 
 double seconds_now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 TEST_F(StoreTest, KilledMidSaveLeavesAWholeVersion) {

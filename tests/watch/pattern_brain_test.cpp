@@ -25,7 +25,11 @@ TEST_F(StoreTest, ScoresOfRepeatedSightings) {
     std::vector<int64_t> bursts;
   } cases[] = {
       {"suspicious, once a second", "185.10.0.1", 443, 1.0, {2.6, 5.14, 7.68, 12.42}, {1, 2, 3, 4}},
-      {"plain, once a second", "8.8.8.8", 443, 1.0, {0.8, 1.54, 2.28, 5.22, 8.16, 11.1},
+      {"plain, once a second",
+       "8.8.8.8",
+       443,
+       1.0,
+       {0.8, 1.54, 2.28, 5.22, 8.16, 11.1},
        {1, 2, 3, 4, 5, 6}},
       {"allowed server port", "8.8.8.8", 5000, 1.0, {0.0, 0.0}, {1, 2}},
       {"allowed port, suspicious", "45.0.0.1", 8000, 1.0, {1.8, 3.54}, {1, 2}},
@@ -55,8 +59,9 @@ TEST_F(StoreTest, ScoresOfRepeatedSightings) {
 TEST_F(StoreTest, NewRecordAndItsFirstUpdate) {
   auto b = brain_on();
   JsonValue& fresh = b->_get("8.8.8.8");
-  EXPECT_EQ(to_json(fresh), "{\"hits\": 0, \"score\": 0.0, \"first\": 1765000000.0, \"last\": 0.0, "
-                            "\"burst\": []}");
+  EXPECT_EQ(to_json(fresh),
+            "{\"hits\": 0, \"score\": 0.0, \"first\": 1765000000.0, \"last\": 0.0, "
+            "\"burst\": []}");
   EXPECT_TRUE(b->_dirty);
   clock.advance(0.5);
   b->update("8.8.8.8", 443);
@@ -66,8 +71,9 @@ TEST_F(StoreTest, NewRecordAndItsFirstUpdate) {
 }
 
 TEST_F(StoreTest, ScoreDrainsToZeroNotBelow) {
-  auto b = brain_on("{\"8.8.8.8\": {\"hits\": 9, \"score\": 5.0, \"last\": " +
-                    std::to_string(T0 - 100) + ", \"burst\": []}}");
+  auto b =
+      brain_on("{\"8.8.8.8\": {\"hits\": 9, \"score\": 5.0, \"last\": " + std::to_string(T0 - 100) +
+               ", \"burst\": []}}");
   std::optional<Sighting> s = b->update("8.8.8.8", 443);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->hits, 10);
@@ -115,8 +121,8 @@ TEST_F(StoreTest, LenientReading) {
       {"last false (epoch)", R"({"score": 3, "last": false})", true, 1, 0.8, 1},
       {"last in the future: no drain", R"({"score": 3, "last": 1765000500})", true, 1, 3.8, 1},
       {"burst not a list", R"({"burst": "x", "last": 1765000000})", true, 1, 0.8, 1},
-      {"burst of integers, old ones drop", R"({"burst": [1764999980, 1764999990, 1765000000]})", true,
-       1, 0.8, 3},
+      {"burst of integers, old ones drop", R"({"burst": [1764999980, 1764999990, 1765000000]})",
+       true, 1, 0.8, 3},
       {"burst true counts as 1, long gone", R"({"burst": [true]})", true, 1, 0.8, 1},
       {"burst of 3 old + now", R"({"burst": [1764999991.0, 1764999992.0, 1764999993.0]})", true, 1,
        3.0, 4},
@@ -172,8 +178,9 @@ TEST_F(StoreTest, PruningDropsTheLeastRecentlySeen) {
   std::string file = "{";
   for (int i = 0; i < 3998; ++i)
     file += "\"a" + std::to_string(i) + "\": {\"last\": " + std::to_string(1000 + i) + "}, ";
-  file += "\"9.9.9.9\": {\"last\": 5.0}, \"2.2.2.2\": {\"last\": 7}, \"8.8.8.8\": {\"hits\": 1}, "
-          "\"1.1.1.1\": {\"last\": 7.0}, \"0.0.0.0\": {\"last\": true}}";
+  file +=
+      "\"9.9.9.9\": {\"last\": 5.0}, \"2.2.2.2\": {\"last\": 7}, \"8.8.8.8\": {\"hits\": 1}, "
+      "\"1.1.1.1\": {\"last\": 7.0}, \"0.0.0.0\": {\"last\": true}}";
   auto b = brain_on(file);
   ASSERT_EQ(b->size(), 4003u);
   b->_dirty = true;
@@ -206,8 +213,8 @@ TEST_F(StoreTest, PruningFailsBeforeRemovingAnything) {
     const char* name;
     const char* entry;
   } cases[] = {
-      {"last null", "{\"last\": null}"},     {"last a list", "{\"last\": [1]}"},
-      {"last an object", "{\"last\": {}}"},  {"a text among numbers", "{\"last\": \"5\"}"},
+      {"last null", "{\"last\": null}"},    {"last a list", "{\"last\": [1]}"},
+      {"last an object", "{\"last\": {}}"}, {"a text among numbers", "{\"last\": \"5\"}"},
       {"entry not an object", "7"},
   };
   for (const auto& c : cases) {

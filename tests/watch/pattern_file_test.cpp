@@ -201,7 +201,8 @@ TEST_F(StoreTest, LinkAtTheTempPathIsNotFollowed) {
   write_all(victim, "precious");
   std::error_code ec;
   fs::create_symlink(victim, db_path + ".tmp", ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here (Windows without the privilege): " << ec.message();
+  if (ec)
+    GTEST_SKIP() << "no symbolic links here (Windows without the privilege): " << ec.message();
   auto b = brain_on(std::string("{\"old\": {}}"));
   b->update("8.8.8.8", 443);
   b->save();
