@@ -10,6 +10,7 @@
 #include "core/event_log.h"
 #include "watch/address_rules.h"
 #include "watch/blank_text.h"
+#include "watch/exact_order.h"
 #include "watch/json_number.h"
 #include "watch/json_reader.h"
 #include "watch/json_writer.h"
@@ -114,23 +115,18 @@ RecordFields record_fields(JsonObject& rec) {
 // a text, then its address.
 struct PruneKey {
   bool is_text = false;
-  double number = 0.0;
+  ExactNumber number;
   const std::string* text = nullptr;
   const std::string* address = nullptr;
   std::size_t index = 0;
 };
 
-// A strict weak order, NaN before every number (a NaN "last" is garbage; it goes
-// first), so sorting is well defined for any file.
+// Numbers by exact value, as python's sort orders ints and floats, so that two
+// different integers beyond 2^53 never tie; NaN (garbage) first, so the order
+// is well defined for any file.
 bool prune_before(const PruneKey& a, const PruneKey& b) {
-  if (a.is_text) {
-    int c = a.text->compare(*b.text);
-    if (c != 0) return c < 0;
-  } else {
-    bool an = std::isnan(a.number), bn = std::isnan(b.number);
-    if (an != bn) return an;
-    if (!an && a.number != b.number) return a.number < b.number;
-  }
+  const int c = a.is_text ? a.text->compare(*b.text) : compare_exact(a.number, b.number);
+  if (c != 0) return c < 0;
   return *a.address < *b.address;
 }
 
@@ -268,12 +264,8 @@ bool PatternBrain::prune(std::string* error) {
     } else if (last->is_string()) {
       k.is_text = any_text = true;
       k.text = &last->as_string();
-    } else if (last->is_real() || last->is_int() || last->is_bool()) {
+    } else if (exact_number(*last, &k.number)) {
       any_number = true;
-      number_as_real(*last, &k.number);
-    } else if (last->is_big_int()) {
-      any_number = true;
-      decimal_to_real(last->as_big_int().digits, &k.number);
     } else {
       *error = "\"last\" of " + address + " cannot be ordered";
       return false;

@@ -195,6 +195,40 @@ TEST_F(StoreTest, PruningDropsTheLeastRecentlySeen) {
   EXPECT_EQ(back->db.at(3999).first, "1.1.1.1");
 }
 
+// 4001 records: of "b" and "z" the one whose "last" is below by exact value goes,
+// as python's sort orders ints and floats. Most pairs are equal as doubles, where
+// the address would decide and drop "b".
+TEST_F(StoreTest, PruningOrdersNumbersByTheirExactValue) {
+  static const struct {
+    const char* name;
+    const char* b_last;
+    const char* z_last;  // below b_last by exact value
+  } cases[] = {
+      {"integers above 2^53", "9007199254740993", "9007199254740992"},
+      {"an integer above the real it rounds to", "9007199254740993", "9007199254740992.0"},
+      {"a real above the integer that rounds to it", "18014398509481984.0", "18014398509481983"},
+      {"a real above a 64-bit integer by its fraction", "4503599627370495.5", "4503599627370495"},
+      {"integers beyond 64 bits", "100000000000000000001", "100000000000000000000"},
+      {"beyond 64 bits, against the real it rounds to", "1e20", "99999999999999999999"},
+      {"the largest 64-bit integer below 2^63", "9.223372036854775808e18", "9223372036854775807"},
+      {"negative integers beyond 64 bits", "-100000000000000000000", "-100000000000000000001"},
+      {"negative, against a real", "-1e20", "-100000000000000000001"},
+      {"NaN goes first", "-Infinity", "NaN"},
+  };
+  for (const auto& c : cases) {
+    std::string file = "{";
+    for (int i = 0; i < 3999; ++i) file += "\"a" + std::to_string(i) + "\": {\"last\": 1e300}, ";
+    file +=
+        std::string("\"b\": {\"last\": ") + c.b_last + "}, \"z\": {\"last\": " + c.z_last + "}}";
+    auto b = brain_on(file);
+    b->_dirty = true;
+    b->save();
+    EXPECT_FALSE(b->_dirty) << c.name;
+    EXPECT_NE(b->db.find("b"), nullptr) << c.name;
+    EXPECT_EQ(b->db.find("z"), nullptr) << c.name;
+  }
+}
+
 TEST_F(StoreTest, PruningByTextLastsAndTies) {
   std::string file = "{";
   for (int i = 0; i < 4000; ++i) file += "\"a" + std::to_string(i) + "\": {\"last\": \"b\"}, ";
