@@ -253,9 +253,11 @@ bool Reader::number(JsonValue* out) {
   p_ = const_cast<char*>(after);
   if (n.is_real)
     *out = JsonValue(n.real);
-  else if (n.is_big)
+  else if (n.is_big) {
+    if (static_cast<std::size_t>(after - start) - (*start == '-') > JSON_MAX_INT_DIGITS)
+      return fail("integer of more than 4300 digits");
     *out = JsonValue(BigInt{std::string(start, after)});
-  else
+  } else
     *out = JsonValue(n.integer);
   return true;
 }
