@@ -132,7 +132,8 @@ bool prune_before(const PruneKey& a, const PruneKey& b) {
 
 }  // namespace
 
-PatternBrain::PatternBrain(std::string path) : PatternBrain(std::move(path), real_file_system()) {}
+PatternBrain::PatternBrain(std::string path)
+    : PatternBrain(std::move(path), current_file_system()) {}
 
 PatternBrain::PatternBrain(std::string path_in, FileSystem& fs)
     : path(std::move(path_in)), fs_(&fs) {
