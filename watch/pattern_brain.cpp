@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/event_log.h"
 #include "watch/address_rules.h"
+#include "watch/atomic_file.h"
 #include "watch/blank_text.h"
 #include "watch/exact_order.h"
 #include "watch/json_number.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "watch/atomic_file.h"
+#include "core/file_system.h"
 #include "watch/json_value.h"
 
 namespace orv {

@@ -223,6 +223,18 @@ TEST_F(StoreTest, ReadFailureIsALoadFailure) {
   EXPECT_EQ(log_messages(), std::vector<std::string>{"WATCHER AI DB load fail: injected failure"});
 }
 
+bool plant_hard_link(const std::string& tmp, const std::string& victim) {
+  std::error_code ec;
+  fs::create_hard_link(victim, tmp, ec);
+  return !ec;
+}
+
+bool plant_symbolic_link(const std::string& tmp, const std::string& victim) {
+  std::error_code ec;
+  fs::create_symlink(victim, tmp, ec);
+  return !ec;
+}
+
 // Whatever is planted where the temporary file goes is never written through:
 // it is removed, and the save writes a file of its own and succeeds.
 TEST_F(StoreTest, NothingPlantedAtTheTempPathIsWrittenThrough) {
@@ -233,24 +245,9 @@ TEST_F(StoreTest, NothingPlantedAtTheTempPathIsWrittenThrough) {
     // Plants it; false when this system cannot make one.
     bool (*plant)(const std::string& tmp, const std::string& victim);
   } cases[] = {
-      {"hard link to a file", true,
-       [](const std::string& tmp, const std::string& victim) {
-         std::error_code ec;
-         fs::create_hard_link(victim, tmp, ec);
-         return !ec;
-       }},
-      {"symbolic link to a file", true,
-       [](const std::string& tmp, const std::string& victim) {
-         std::error_code ec;
-         fs::create_symlink(victim, tmp, ec);
-         return !ec;
-       }},
-      {"symbolic link to nowhere", false,
-       [](const std::string& tmp, const std::string& victim) {
-         std::error_code ec;
-         fs::create_symlink(victim, tmp, ec);
-         return !ec;
-       }},
+      {"hard link to a file", true, plant_hard_link},
+      {"symbolic link to a file", true, plant_symbolic_link},
+      {"symbolic link to nowhere", false, plant_symbolic_link},
       {"empty folder", false,
        [](const std::string& tmp, const std::string&) { return fs::create_directory(tmp); }},
 #ifndef _WIN32
