@@ -17,9 +17,7 @@ const StateLook& look_of(const std::string& state) {
   return GUARD;
 }
 
-double widest_amplitude() {
-  return std::max({GUARD.amplitude, WARN.amplitude, ALERT.amplitude});
-}
+double widest_amplitude() { return std::max({GUARD.amplitude, WARN.amplitude, ALERT.amplitude}); }
 
 namespace orb {
 

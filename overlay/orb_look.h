@@ -34,10 +34,10 @@ double core_reach(double radius_base);
 
 // The look of one guard state.
 struct StateLook {
-  QColor ring;              // also the base of the glow
-  const char* text_colour;  // the bubble's text: the ring colour as #RRGGBB
-  double amplitude;         // how far the radius swings either way while breathing
-  bool pulse_ring;          // the extra ring that beats outside the orb
+  QColor ring;                // also the base of the glow
+  const char* text_colour;    // the bubble's text: the ring colour as #RRGGBB
+  double amplitude;           // how far the radius swings either way while breathing
+  bool pulse_ring;            // the extra ring that beats outside the orb
   const char* patrol_prefix;  // put before each patrol line ("" for none)
 };
 

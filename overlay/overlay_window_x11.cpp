@@ -37,10 +37,9 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
   explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
       : overlays_(overlays), conn_(QX11Info::connection()), root_(QX11Info::appRootWindow()) {
     // Adds to the events Qt already asked for on the root window.
-    xcb_get_window_attributes_reply_t* attrs = xcb_get_window_attributes_reply(
-        conn_, xcb_get_window_attributes(conn_, root_), nullptr);
-    const uint32_t mask =
-        (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_get_window_attributes_reply_t* attrs =
+        xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, root_), nullptr);
+    const uint32_t mask = (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     free(attrs);
     xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(conn_);
@@ -64,8 +63,7 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
         if (conf->event == root_ && !ours(conf->window) && ours(conf->above_sibling)) raise();
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return false;
   }

@@ -6,8 +6,7 @@
 #include "overlay/overlay_window.h"
 #include "overlay/watcher.h"
 
-ScreenLayer::ScreenLayer(Watcher& watcher, QScreen* screen)
-    : QWidget(&watcher), watcher_(watcher) {
+ScreenLayer::ScreenLayer(Watcher& watcher, QScreen* screen) : QWidget(&watcher), watcher_(watcher) {
   make_overlay_window(*this, screen, screen->geometry());
 }
 

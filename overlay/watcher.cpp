@@ -34,7 +34,8 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
     for (QScreen* s : screens) {
       if (s == primary) continue;
       auto* layer = new ScreenLayer(*this, s);
-      surfaces_.push_back({layer, s->geometry().topLeft() - v.topLeft(), make_window_shape(*layer)});
+      surfaces_.push_back(
+          {layer, s->geometry().topLeft() - v.topLeft(), make_window_shape(*layer)});
     }
   }
   std::vector<QWidget*> windows;

@@ -18,8 +18,8 @@ namespace {
 // when the server lacks it.
 uint8_t xfixes_first_event(xcb_connection_t* conn) {
   const char name[] = "XFIXES";
-  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-      conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr);
+  xcb_query_extension_reply_t* reply =
+      xcb_query_extension_reply(conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr);
   const uint8_t first = reply && reply->present ? reply->first_event : 0;
   free(reply);
   return first;
@@ -61,14 +61,14 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     input_ = input;
 
     // Switched off, the cores alone stay: their dark disc is what is left.
-    const QRegion shown =
-        !cut ? QRegion() : on ? covering_pixels(companion, companion.widest, dpr) : input;
+    const QRegion shown = !cut ? QRegion()
+                          : on ? covering_pixels(companion, companion.widest, dpr)
+                               : input;
     if (fresh || shown != shown_ || cut != cut_) {
       if (cut)
         send(XCB_SHAPE_SK_BOUNDING, shown);
       else
-        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0,
-                       XCB_PIXMAP_NONE);
+        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
     }
     shown_ = shown;
     cut_ = cut;

@@ -37,8 +37,8 @@ TEST_F(HitTargetTest, RingAndDotLieInTheCoreAtEveryScale) {
     double phase;
     double sep;
   } scenes[] = {
-      {"guard", top, 0},  {"guard", bottom, 0}, {"warn", top, 0},
-      {"alert", top, 0},  {"alert", bottom, 0}, {"alert", top, 22},
+      {"guard", top, 0}, {"guard", bottom, 0}, {"warn", top, 0},
+      {"alert", top, 0}, {"alert", bottom, 0}, {"alert", top, 22},
   };
   for (double dpr : {1.0, 1.5, 2.0}) {
     for (const auto& s : scenes) {
@@ -56,8 +56,8 @@ TEST_F(HitTargetTest, RingAndDotLieInTheCoreAtEveryScale) {
           if (ring_or_dot(img.pixel(px, py))) {
             ++opaque;
             EXPECT_TRUE(core.contains(QPoint(px, py)))
-                << s.state << " sep " << s.sep << " at scale " << dpr << ": (" << px << ", "
-                << py << ") lies outside the core";
+                << s.state << " sep " << s.sep << " at scale " << dpr << ": (" << px << ", " << py
+                << ") lies outside the core";
           }
       EXPECT_GT(opaque, 0) << s.state << " at scale " << dpr;
     }
@@ -98,7 +98,8 @@ TEST(StateLook, TextColourIsTheRingColour) {
   static const struct {
     const char* state;
     const char* text;
-  } cases[] = {{"guard", "#38BDF8"}, {"warn", "#FFD700"}, {"alert", "#FF8C00"}, {"other", "#38BDF8"}};
+  } cases[] = {
+      {"guard", "#38BDF8"}, {"warn", "#FFD700"}, {"alert", "#FF8C00"}, {"other", "#38BDF8"}};
   for (const auto& c : cases) {
     EXPECT_STREQ(look_of(c.state).text_colour, c.text) << c.state;
     EXPECT_EQ(look_of(c.state).ring.name().toUpper().toStdString(), c.text) << c.state;
