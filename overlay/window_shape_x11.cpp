@@ -29,9 +29,9 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
 // pixels. Without a compositing manager an ARGB window is not blended: its
 // transparent pixels show black over the whole desktop. There the bounding
 // shape is cut to what is drawn too, with each orb's disc as wide as the glow
-// and the pulse ring reach at the top of a beat, so a breathing orb at rest
-// sends nothing; the user sees the companion on a dark disc and the desktop
-// everywhere else.
+// and the pulse ring reach at the top of a beat and some room (below), so a
+// breathing orb at rest sends nothing; the user sees the companion on a dark
+// disc and the desktop everywhere else.
 //
 // Whether a compositor owns the selection is read on every frame (Qt tracks it
 // through XFixes, so that costs no round trip). While switched off there are no
@@ -61,9 +61,11 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     input_ = input;
 
     // Switched off, the cores alone stay: their dark disc is what is left.
-    const QRegion shown = !cut ? QRegion()
-                          : on ? covering_pixels(companion, companion.widest, dpr)
-                               : input;
+    const QRegion need = !cut ? QRegion()
+                         : on ? covering_pixels(companion, companion.widest, dpr)
+                              : input;
+    QRegion shown = shown_;
+    if (fresh || cut != cut_ || !on || !fits(need, shown_)) shown = on ? grown(need, ROOM) : need;
     if (fresh || shown != shown_ || cut != cut_) {
       if (cut)
         send(XCB_SHAPE_SK_BOUNDING, shown);
@@ -87,6 +89,27 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
  private:
+  // Device pixels of room the bounding shape keeps around what is drawn. Every
+  // bounding-shape change makes the X server expose what it uncovers, which
+  // the program then repaints and flushes with a round trip each: with the
+  // room, a gliding orb sends a new one every few frames instead of on every
+  // frame. (The input shape changes expose nothing, so it stays exact.)
+  static constexpr int ROOM = 12;
+
+  static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
+  static QRegion grown(const QRegion& region, int by) {
+    QRegion out;
+    for (const QRect& r : region) out += grown(r, by);
+    return out;
+  }
+
+  // Whether the bounding shape `sent` still holds `need` and is not much
+  // larger than it.
+  static bool fits(const QRegion& need, const QRegion& sent) {
+    return !sent.isEmpty() && need.subtracted(sent).isEmpty() &&
+           grown(need.boundingRect(), 2 * ROOM).contains(sent.boundingRect());
+  }
+
   void send(xcb_shape_kind_t kind, const QRegion& region) {
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(static_cast<size_t>(region.rectCount()));
