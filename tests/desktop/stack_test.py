@@ -348,6 +348,7 @@ class Run:
     def switch(self, at, what):
         """Opens the popup with a right press at `at` and clicks its button."""
         corner = self.open_popup(at)
+        time.sleep(1)  # the companion rests at its new follow point
         self.pointer.release()
         self.d.move(corner[0] + POPUP_W // 2, corner[1] + POPUP_H // 2)
         self.d.click(1)
