@@ -4,19 +4,12 @@
 #include <QTextDocument>
 #include <algorithm>
 
-const char* bubble_text_colour(const std::string& state) {
-  if (state == "alert") return "#FF8C00";
-  if (state == "warn") return "#FFD700";
-  return "#38BDF8";
-}
-
 std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const char* colour,
                                                     int text_width) {
   auto doc = std::make_unique<QTextDocument>();
   const QString c = QString::fromLatin1(colour);
   // The style sheet must be in place before the content, or it does not apply.
-  doc->setDefaultStyleSheet("body{color:" + c + "; background:transparent;} b{color:" + c +
-                            ";}");
+  doc->setDefaultStyleSheet("body{color:" + c + "; background:transparent;} b{color:" + c + ";}");
   doc->setHtml(html);
   doc->setDefaultFont(QFont("Segoe UI", 11));
   doc->setTextWidth(text_width);

@@ -14,7 +14,7 @@ test_pkgs=(
   xvfb xserver-xephyr xdotool x11-utils imagemagick python3 iproute2 xcompmgr
   openbox picom i3-wm xfwm4 mutter dbus-daemon x11-xserver-utils wmctrl
   sway xwayland wayvnc wtype grim weston
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
 )
 
