@@ -168,8 +168,9 @@ class Run:
         try:
             return self.d.wait_for(seen, timeout, what)
         except AssertionError:
-            raise AssertionError("%s: no orb at %s (seen: %s)" % (
-                what, at, last[0] and tuple(round(v, 1) for v in last[0])))
+            anywhere = orb.ring_centre(self.d.screenshot(self.stack.name + "_no_orb"))
+            raise AssertionError("%s: no orb at %s (seen near it: %s, on the screen: %s)" % (
+                what, at, rounded(last[0]), rounded(anywhere)))
 
     def follow(self, p, what, tol=20):
         """Holds the pointer at p and returns the orb's centre once it follows
@@ -201,7 +202,7 @@ class Run:
             self.d.wait_for(lambda: popup_text_extent(self.d.screenshot(), corner), 5, "")
         except AssertionError:
             self.d.screenshot(self.stack.name + "_no_popup")
-            raise AssertionError("no popup after a right press at %s" % (at,))
+            raise AssertionError("no popup after a right press at %s" % (rounded(at),))
         return corner
 
     def settle(self):
@@ -332,6 +333,9 @@ class Run:
 
     def check_chord(self):
         d = self.d
+        if self.off_at:
+            raise AssertionError("still switched off (the way back failed): the chord "
+                                 "does nothing then")
         chord = [("down", "Control_L"), ("down", "Alt_L"), ("down", "p"), ("up", "p"),
                  ("up", "Alt_L"), ("up", "Control_L")]
         for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
@@ -462,6 +466,10 @@ def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def rounded(p):
+    return p and tuple(round(v, 1) for v in p)
 
 
 def bbox(pts):
