@@ -12,14 +12,15 @@ running XWayland. On each, the companion must never be in the user's way:
                       keyboard focus with the user's window
   above later window  it stays above a window opened and raised later
   second workspace    it shows on another workspace
+  Ctrl+Alt+P          forces the patrol on and off while another window has
+                      the focus
   switched off        switched off through the popup it leaves nothing: with a
                       compositor the screen equals the desktop without the
                       program, without one only the core's dark disc remains
   way back            a right press where it was opens the popup again, which
                       switches it back on
-  Ctrl+Alt+P          forces the patrol on and off while another window has
-                      the focus
-  Esc                 ends the program while another window has the focus
+  Esc                 ends the program while another window has the focus (and
+                      while switched off, if the way back failed)
 
 Each check reports ok, FAIL or (where the stack itself lacks what it needs)
 "cannot" with the reason; the run fails when any check fails. The program's
@@ -97,7 +98,7 @@ class Run:
         self.baseline = None
         self.area = None  # the user window's inside, on the screen
         self.invisible = False  # the companion did not show at the start
-        self.off_at = None  # where it was switched off
+        self.off_way = None  # between where it was switched off
 
     # --- the desktop -----------------------------------------------------
     def start_desktop(self):
@@ -129,8 +130,19 @@ class Run:
         # frame changes with the focus (checked on its own) and whose panels,
         # if any, show a clock.
         self.area = (max(x, 0) + 2, max(y, 0) + 2, min(x + w, W) - 2, min(y + h, H) - 2)
-        time.sleep(0.5)  # the manager's first frames settled
-        self.baseline = d.screenshot(s.name + "_baseline")
+        self.baseline = self.still_screen(s.name + "_baseline")
+
+    def still_screen(self, name):
+        """A screenshot once the screen has stopped changing (a manager's map
+        and focus animations over), or the last one after 10 s."""
+        shots = [self.d.screenshot()]
+        end = time.time() + 10
+        while time.time() < end:
+            time.sleep(0.3)
+            shots.append(self.d.screenshot(name))
+            if shots[-1].rgb == shots[-2].rgb:
+                break
+        return shots[-1]
 
     def give_focus(self, window):
         s, d = self.stack, self.d
@@ -276,7 +288,7 @@ class Run:
             time.sleep(rng.uniform(0.05, 0.3))
             self.click(button)
             try:
-                self.d.wait_for(lambda: len(self.user.presses(button)) > before, 1, "")
+                self.d.wait_for(lambda: len(self.user.presses(button)) > before, 2, "")
             except AssertionError:
                 lost.append("left" if button == 1 else "right")
                 self.close_stray_popup()
@@ -333,9 +345,6 @@ class Run:
 
     def check_chord(self):
         d = self.d
-        if self.off_at:
-            raise AssertionError("still switched off (the way back failed): the chord "
-                                 "does nothing then")
         chord = [("down", "Control_L"), ("down", "Alt_L"), ("down", "p"), ("up", "p"),
                  ("up", "Alt_L"), ("up", "Control_L")]
         for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
@@ -349,26 +358,30 @@ class Run:
                                          d.log_lines()[-1:])
                 raise AssertionError("no %r in the log" % want)
 
-    def switch(self, at, what):
-        """Opens the popup with a right press at `at` and clicks its button."""
-        corner = self.open_popup(at)
-        time.sleep(1)  # the companion rests at its new follow point
+    def switch(self, corner, what):
+        """Clicks the button of the popup whose top-left is `corner`; returns
+        where the pointer clicked."""
         self.pointer.release()
-        self.d.move(corner[0] + POPUP_W // 2, corner[1] + POPUP_H // 2)
+        button = (corner[0] + POPUP_W // 2, corner[1] + POPUP_H // 2)
+        self.d.move(*button)
         self.d.click(1)
         self.d.wait_for(lambda: not popup_text_extent(self.d.screenshot(), corner), 3,
                         "the popup to close (" + what + ")")
+        return button
 
     def check_switched_off(self):
         at = self.core()
-        # The orb goes on following the pointer, now on its core, and rests
-        # at the new follow point (under the popup): switched off there.
-        self.off_at = (at[0] + OFFSET[0], at[1] + OFFSET[1])
-        self.switch(at, "switching off")
+        corner = self.open_popup(at)
+        time.sleep(1)  # it follows the pointer, now on its core, to under the popup
+        # From there it heads for the button for the few frames the click
+        # takes to land: switched off somewhere on that way.
+        button = self.switch(corner, "switching off")
+        self.off_way = [(at[0] + OFFSET[0], at[1] + OFFSET[1]),
+                        (button[0] + OFFSET[0], button[1] + OFFSET[1])]
         self.d.move(*POINTER)
         self.give_focus(self.user)
-        time.sleep(0.8)
-        shot = self.d.screenshot(self.stack.name + "_switched_off")
+        time.sleep(0.5)
+        shot = self.still_screen(self.stack.name + "_switched_off")
         diff = self.differing(shot, 2)
         if self.stack.composited:
             assert not diff, "%d sampled pixels differ from the desktop without the program, " \
@@ -381,11 +394,27 @@ class Run:
     def check_way_back(self):
         """Where it was switched off, a right press opens the popup; its
         button brings the companion back to the pointer."""
-        if not self.off_at:
+        if not self.off_way:
             raise AssertionError("it was not switched off")
-        self.switch(self.off_at, "switching on")
+        (x0, y0), (x1, y1) = self.off_way
+        steps = int(orb.dist((x0, y0), (x1, y1)) // 10) + 1
+        for i in range(steps + 1):
+            at = (int(x0 + (x1 - x0) * i / steps), int(y0 + (y1 - y0) * i / steps))
+            self.click(3, at)
+            corner = (at[0] + 8, at[1] + 8)
+            try:
+                self.d.wait_for(lambda: popup_text_extent(self.d.screenshot(), corner), 0.8,
+                                "")
+                break
+            except AssertionError:
+                continue
+        else:
+            self.d.screenshot(self.stack.name + "_no_way_back")
+            raise AssertionError("no popup after right presses from %s to %s, where it was "
+                                 "switched off" % ((x0, y0), (x1, y1)))
+        self.switch(corner, "switching on")
         self.core()
-        self.off_at = None
+        self.off_way = None
 
     def check_esc(self):
         d = self.d
@@ -416,9 +445,9 @@ class Run:
         ("above later window", check_above_later_window),
         ("second workspace", check_second_workspace),
         ("idle CPU", None),
+        ("Ctrl+Alt+P", check_chord),
         ("switched off", check_switched_off),
         ("way back", check_way_back),
-        ("Ctrl+Alt+P", check_chord),
         ("Esc", check_esc),
     ]
 

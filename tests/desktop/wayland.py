@@ -66,15 +66,12 @@ class Sway:
 
     def strike(self, d, actions):
         # One wtype run for the whole sequence: its virtual keyboard releases
-        # every key when it goes. Modifiers go as modifiers (-M/-m).
-        mods = {"Control_L": "ctrl", "Alt_L": "alt", "Shift_L": "shift"}
+        # every key when it goes. Ctrl and Alt go as keys pressed (-P), as on
+        # a keyboard; wtype's -M would only send the modifier state, and no
+        # Ctrl key would ever be down.
         args = ["wtype"]
         for act, key in actions:
-            if key in mods:
-                args += ["-M" if act == "down" else "-m", mods[key]]
-            else:
-                args += ["-P" if act == "down" else "-p", key]
-            args += ["-s", "100"]
+            args += ["-P" if act == "down" else "-p", key, "-s", "100"]
         subprocess.run(args, env=d.env, check=True, capture_output=True)
 
     def move(self, d, x, y):
