@@ -141,17 +141,20 @@ class Desktop:
             return self.session.move(self, x, y)
         self.xdotool("mousemove", x, y)
 
-    def click(self, button):
-        """Presses and releases a button where the pointer is."""
+    def click(self, button, at=None):
+        """Presses and releases a button where the pointer is, or moves it to
+        `at` first, in one go (the companion moves off as the pointer comes)."""
         if self.session and hasattr(self.session, "click"):
-            return self.session.click(self, button)
-        self.xdotool("click", button)
+            return self.session.click(self, button, at)
+        self.xdotool(*(["mousemove", at[0], at[1]] if at else []) + ["click", button])
 
-    def strike(self, actions):
+    def strike(self, actions, modifiers_as_state=False):
         """Presses and releases keys: actions is a list of ("down" | "up", keysym
-        name), each state held 0.1 s, longer than one 45 ms key poll."""
+        name), each state held 0.1 s, longer than one 45 ms key poll.
+        modifiers_as_state: a session's virtual keyboard may send Ctrl, Alt and
+        Shift as modifier state only, no key down (xdotool always presses them)."""
         if self.session and hasattr(self.session, "strike"):
-            return self.session.strike(self, actions)
+            return self.session.strike(self, actions, modifiers_as_state)
         for act, key in actions:
             self.xdotool("key" + act, key)
             time.sleep(0.1)

@@ -16,20 +16,27 @@ class KeyWindow:
     NAME = "orv-key-window"
 
     def __init__(self, desk, name=NAME, geometry="300x200+40+40", events=("keyboard",),
-                 focus=True):
+                 focus=True, timeout=20):
         """focus: give it the keyboard focus at once (X input focus: right
-        without a window manager; under one, focus through the manager)."""
+        without a window manager; under one, focus through the manager).
+        timeout: how long to wait for it to show."""
         self.desk, self.name = desk, name
         args = ["stdbuf", "-oL", "xev", "-name", name, "-geometry", geometry]
         for e in events:
             args += ["-event", e]
-        self.proc = desk.spawn(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        self.proc = desk.spawn(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                text=True)
         # (event, detail, (root x, root y)): detail is the keysym name or the button.
         self.events = []
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
-        self.wid = desk.wait_for(self._search, 10, "the xev window " + name)
+        try:
+            self.wid = desk.wait_for(self._search, timeout, "the xev window " + name)
+        except AssertionError:
+            if self.proc.poll() is None:
+                raise
+            raise AssertionError("xev %s ended (%s): %s" % (name, self.proc.returncode,
+                                                           self.proc.stderr.read().strip()))
         if focus:
             desk.xdotool("windowfocus", "--sync", self.wid)
             assert desk.xdotool("getwindowfocus").strip() == self.wid, \

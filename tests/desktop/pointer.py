@@ -64,5 +64,4 @@ class HeldPointer:
         with self.lock:
             if at:
                 self.at = at
-                self.d.move(*at)
-            self.d.click(button)
+            self.d.click(button, at)

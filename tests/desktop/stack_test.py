@@ -121,8 +121,17 @@ class Run:
         for name in s.ready:
             d.wait_for(lambda: search(d, "--name", "^%s$" % name), 10, name)
         # The user's window: a plain white X window that reports keys and buttons.
-        self.user = KeyWindow(d, "orv-user", "%dx%d+0+0" % (W, H), ("keyboard", "button"),
-                              focus=False)
+        # (A window mapped while a manager is still starting up may be lost
+        # by it, although it announces itself early: then it is opened again.)
+        for attempt in range(3):
+            try:
+                self.user = KeyWindow(d, "orv-user", "%dx%d+0+0" % (W, H),
+                                      ("keyboard", "button"), focus=False, timeout=8)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                d.others[-1].kill()
         self.give_focus(self.user)
         self.pointer.hold(*POINTER)
         x, y, w, h = geometry(d, self.user.wid)
@@ -347,24 +356,40 @@ class Run:
         d = self.d
         chord = [("down", "Control_L"), ("down", "Alt_L"), ("down", "p"), ("up", "p"),
                  ("up", "Alt_L"), ("up", "Control_L")]
-        for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
+
+        def patrol_lines():
+            return [l for l in d.log_lines() if "PATROL FORCED" in l]
+        if self.stack.session:
+            # Through a virtual keyboard that sends Ctrl and Alt as modifier
+            # state, with a keymap of its own: the program may or may not see
+            # the chord, but must not take P for anything else.
+            d.strike(chord, modifiers_as_state=True)
+            time.sleep(0.5)
+            if d.proc.poll() is not None:
+                raise AssertionError("Ctrl+Alt+P (Ctrl and Alt as modifier state) ended the "
+                                     "program (log: %s)" % d.log_lines()[-1:])
+        on = patrol_lines() and patrol_lines()[-1].endswith("PATROL FORCED ON")
+        for want in (["PATROL FORCED OFF", "PATROL FORCED ON"] if on else
+                     ["PATROL FORCED ON", "PATROL FORCED OFF"]):
+            count = len(patrol_lines())
             d.strike(chord)
             try:
-                d.wait_for(lambda: d.log_lines() and d.log_lines()[-1].endswith("] " + want),
-                           3, want)
+                d.wait_for(lambda: len(patrol_lines()) > count and
+                           patrol_lines()[-1].endswith("] " + want), 3, want)
             except AssertionError:
                 if d.proc.poll() is not None:
                     raise AssertionError("Ctrl+Alt+P ended the program (log: %s)" %
                                          d.log_lines()[-1:])
                 raise AssertionError("no %r in the log" % want)
+        if on:  # back to following
+            d.strike(chord)
 
     def switch(self, corner, what):
         """Clicks the button of the popup whose top-left is `corner`; returns
         where the pointer clicked."""
         self.pointer.release()
         button = (corner[0] + POPUP_W // 2, corner[1] + POPUP_H // 2)
-        self.d.move(*button)
-        self.d.click(1)
+        self.d.click(1, button)
         self.d.wait_for(lambda: not popup_text_extent(self.d.screenshot(), corner), 3,
                         "the popup to close (" + what + ")")
         return button

@@ -64,22 +64,28 @@ class Sway:
     def grab(self, d, png):
         subprocess.run(["grim", png], env=d.env, check=True, capture_output=True)
 
-    def strike(self, d, actions):
+    def strike(self, d, actions, modifiers_as_state):
         # One wtype run for the whole sequence: its virtual keyboard releases
         # every key when it goes. Ctrl and Alt go as keys pressed (-P), as on
-        # a keyboard; wtype's -M would only send the modifier state, and no
-        # Ctrl key would ever be down.
+        # a keyboard, or as modifier state alone (-M), as remote desktops do.
+        mods = {"Control_L": "ctrl", "Alt_L": "alt", "Shift_L": "shift"}
         args = ["wtype"]
         for act, key in actions:
-            args += ["-P" if act == "down" else "-p", key, "-s", "100"]
+            if modifiers_as_state and key in mods:
+                args += ["-M" if act == "down" else "-m", mods[key]]
+            else:
+                args += ["-P" if act == "down" else "-p", key]
+            args += ["-s", "100"]
         subprocess.run(args, env=d.env, check=True, capture_output=True)
 
     def move(self, d, x, y):
         self.msg(d, "seat", "-", "cursor", "set", str(x), str(y))
 
-    def click(self, d, button):
-        self.msg(d, "seat", "-", "cursor", "press", "button%s" % button)
-        self.msg(d, "seat", "-", "cursor", "release", "button%s" % button)
+    def click(self, d, button, at=None):
+        # One IPC message: the move and the press land together.
+        command = ["seat - cursor set %d %d" % at] if at else []
+        command += ["seat - cursor %s button%s" % (a, button) for a in ("press", "release")]
+        self.msg(d, ", ".join(command))
 
     def msg(self, d, *command):
         return subprocess.run(["swaymsg"] + list(command), env=d.env, check=True,
