@@ -25,7 +25,8 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
   return first;
 }
 
-// The X11 input shape (XShape ShapeInput) set to the orbs' cores, in device
+// The X11 input shape (XShape ShapeInput) set to the orbs' cores (within a
+// pixel: CORE_SLACK), in device
 // pixels. Without a compositing manager an ARGB window is not blended: its
 // transparent pixels show black over the whole desktop. There the bounding
 // shape is cut to what is drawn too, with each orb's disc as wide as the glow
@@ -56,9 +57,14 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     const bool fresh = win != win_;
     win_ = win;
 
-    const QRegion input = core_pixels(companion, dpr);
-    if (fresh || input != input_) send(XCB_SHAPE_SK_INPUT, input);
-    input_ = input;
+    if (fresh || dpr != dpr_ || moved(companion, cores_, dpr)) {
+      const QRegion input = core_pixels(companion, dpr);
+      if (fresh || input != input_) send(XCB_SHAPE_SK_INPUT, input);
+      input_ = input;
+      cores_ = companion;
+      dpr_ = dpr;
+    }
+    const QRegion& input = input_;
 
     // Switched off, the cores alone stay: their dark disc is what is left.
     const QRegion need = !cut ? QRegion()
@@ -89,6 +95,22 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
  private:
+  // How far, in device pixels, a core may move before its input shape follows.
+  // Note: not exact to the pixel because a compositing manager repaints the
+  // whole desktop-sized window on every input-shape change: an orb settling on
+  // a still pointer, or trailing one that trembles by a pixel, then sends
+  // nothing, while the shape stays within a pixel of the core.
+  static constexpr double CORE_SLACK = 1.0;
+
+  static bool moved(const DrawnBounds& now, const DrawnBounds& sent, double dpr) {
+    if (now.empty != sent.empty || now.core != sent.core) return true;
+    for (int i = 0; i < 2; ++i) {
+      const QPointF d = (now.orbs[i] - sent.orbs[i]) * dpr;
+      if (d.x() * d.x() + d.y() * d.y() > CORE_SLACK * CORE_SLACK) return true;
+    }
+    return false;
+  }
+
   // Device pixels of room the bounding shape keeps around what is drawn. Every
   // bounding-shape change makes the X server expose what it uncovers, which
   // the program then repaints and flushes with a round trip each: with the
@@ -124,7 +146,9 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   xcb_connection_t* conn_;
   const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
-  QRegion input_;  // the input shape the window has now, device pixels
+  QRegion input_;      // the input shape the window has now, device pixels
+  DrawnBounds cores_;  // where the cores were when it was worked out
+  double dpr_ = 0;
   QRegion shown_;  // the bounding shape it has now (none while a compositor blends)
   bool cut_ = false;
   DrawnBounds last_;
