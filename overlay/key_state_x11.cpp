@@ -90,7 +90,8 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
     bindings_.clear();
     for (int k = min; k <= max; ++k) {
       const KeySym* syms = map + (k - min) * per;
-      for (int level = 0; level < per && level < 2; ++level) add(static_cast<unsigned>(k), syms[level]);
+      for (int level = 0; level < per && level < 2; ++level)
+        add(static_cast<unsigned>(k), syms[level]);
     }
     XFree(map);
   }

@@ -1,10 +1,9 @@
 // The Windows lister (GetExtendedTcpTable) against real loopback connections
 // opened here with winsock. Under Wine the table is the host's, so this also
 // shows the lister reads what the system really holds.
+#include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -35,6 +34,12 @@ TEST(ConnectionListerWindows, ReportsLoopbackConnectionsBothWays) {
   std::unique_ptr<orv::ConnectionLister> lister = orv::make_connection_lister();
   ASSERT_NE(lister, nullptr);
   orv::testing::expect_lists_loopback_both_ways(*lister);
+}
+
+TEST(ConnectionListerWindows, ListsIpv4BeforeIpv6) {
+  std::unique_ptr<orv::ConnectionLister> lister = orv::make_connection_lister();
+  ASSERT_NE(lister, nullptr);
+  orv::testing::expect_ipv4_before_ipv6(*lister);
 }
 
 TEST(ConnectionListerWindows, ClosedConnectionIsNotEstablished) {
