@@ -1,0 +1,31 @@
+#include "overlay/motion_gated_pointer.h"
+
+void MotionGatedPointer::start() {
+  pos();
+  set_listening(true);
+}
+
+QPoint MotionGatedPointer::pos() {
+  quiet_samples_ = 0;
+  last_ = ask();
+  return last_;
+}
+
+QPoint MotionGatedPointer::sample() {
+  if (listening_ && !moved_ && ++quiet_samples_ < WARP_CHECK_SAMPLES) return last_;
+  moved_ = false;
+  const QPoint before = last_;
+  const bool still = pos() == before;
+  if (listening_ && !still) {
+    set_listening(false);
+  } else if (!listening_ && still) {
+    set_listening(true);
+    moved_ = true;  // one more question, after the window system has the request
+  }
+  return last_;
+}
+
+void MotionGatedPointer::set_listening(bool on) {
+  listening_ = on;
+  listen(on);
+}
