@@ -5,6 +5,10 @@ void MotionGatedPointer::start() {
   set_listening(true);
 }
 
+void MotionGatedPointer::motion_seen() {
+  if (listening_) set_listening(false);
+}
+
 QPoint MotionGatedPointer::pos() {
   quiet_samples_ = 0;
   last_ = ask();
@@ -12,15 +16,15 @@ QPoint MotionGatedPointer::pos() {
 }
 
 QPoint MotionGatedPointer::sample() {
-  if (listening_ && !moved_ && ++quiet_samples_ < WARP_CHECK_SAMPLES) return last_;
-  moved_ = false;
+  if (listening_ && !ask_next_ && ++quiet_samples_ < WARP_CHECK_SAMPLES) return last_;
+  ask_next_ = false;
   const QPoint before = last_;
   const bool still = pos() == before;
   if (listening_ && !still) {
     set_listening(false);
   } else if (!listening_ && still) {
     set_listening(true);
-    moved_ = true;  // one more question, after the window system has the request
+    ask_next_ = true;
   }
   return last_;
 }

@@ -3,13 +3,15 @@
 // it may have moved, for window systems where asking costs a round trip and
 // motion can be reported as it happens.
 //
-// At rest it listens for motion reports: the first sample after one asks.
-// While the pointer moves it stops listening and asks at every sample, so a
-// device that reports a thousand times a second does not wake the program a
-// thousand times; the first sample that finds the pointer where it was starts
-// listening again and asks once more, which catches a move made before the
-// window system took the request to report. Moves that are never reported
-// (warps) are caught by asking anyway at every WARP_CHECK_SAMPLES-th sample.
+// At rest it listens for motion reports. The first report stops the listening
+// (one is enough until the next question; a program that samples no more, as
+// while switched off, is then woken no more), and the next sample asks. While
+// the pointer moves it asks at every sample without listening, so a device
+// that reports a thousand times a second does not wake the program a thousand
+// times. The first sample that finds the pointer where it was starts listening
+// again and asks once more, which catches a move made before the window system
+// took the request to report. Moves that are never reported (warps) are caught
+// by asking anyway at every WARP_CHECK_SAMPLES-th sample.
 
 #include <QPoint>
 
@@ -25,7 +27,7 @@ class MotionGatedPointer : public PointerSource {
   QPoint sample() override;
 
   // The window system reported motion.
-  void motion_seen() { moved_ = true; }
+  void motion_seen();
 
  protected:
   // Asks once and starts listening; for the subclass's constructor, once it can
@@ -42,6 +44,6 @@ class MotionGatedPointer : public PointerSource {
 
   QPoint last_;
   bool listening_ = false;
-  bool moved_ = false;
+  bool ask_next_ = false;  // listening again: the next sample asks once more
   int quiet_samples_ = 0;
 };

@@ -16,12 +16,15 @@ class ScriptedPointer final : public MotionGatedPointer {
   // A device's move: reported when listening.
   void move(QPoint to) {
     at_ = to;
-    if (listening) motion_seen();
+    if (!listening) return;
+    ++reports;
+    motion_seen();
   }
   // A warp: never reported.
   void warp(QPoint to) { at_ = to; }
 
   int asks = 0;
+  int reports = 0;
   bool listening = false;
 
  protected:
@@ -108,6 +111,16 @@ TEST(MotionGatedPointer, AsksOnlyWhenThePointerMayHaveMoved) {
       }
     }
   }
+}
+
+// With nobody sampling (the companion switched off), a moving pointer is
+// reported once, not at every move.
+TEST(MotionGatedPointer, OneReportUntilTheNextSample) {
+  ScriptedPointer p(A);
+  for (QPoint to : {B, C, D}) p.move(to);
+  EXPECT_EQ(p.reports, 1);
+  EXPECT_FALSE(p.listening);
+  EXPECT_EQ(p.sample(), D);
 }
 
 }  // namespace
