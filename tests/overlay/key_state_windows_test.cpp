@@ -1,8 +1,9 @@
 // The Windows key state (GetAsyncKeyState) read through the KeyState interface,
 // as the key watcher reads it. Plain C++, so it runs under Wine with the Qt-free
 // parts; there, key presses are injected with SendInput into Wine's own desktop.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 

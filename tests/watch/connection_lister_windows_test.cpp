@@ -1,9 +1,10 @@
 // The Windows lister (GetExtendedTcpTable) against real loopback connections
 // opened here with winsock. Under Wine the table is the host's, so this also
 // shows the lister reads what the system really holds.
-#include <gtest/gtest.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
