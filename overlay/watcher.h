@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "overlay/drawn_bounds.h"
+#include "overlay/pointer_source.h"
 #include "overlay/random_source.h"
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
@@ -32,8 +33,8 @@ class Watcher : public QWidget {
 
  public:
   static constexpr int FPS = 60;
-  static constexpr double FOLLOW_T = 0.12;  // share of the remaining distance closed per frame
-  static constexpr double MERGE_T = 0.1;    // share of the remaining split closed per frame
+  static constexpr double FOLLOW_T = 0.12;    // share of the remaining distance closed per frame
+  static constexpr double MERGE_T = 0.1;      // share of the remaining split closed per frame
   static constexpr int CURSOR_OFFSET_X = 34;  // the follow point sits right of and below the
   static constexpr int CURSOR_OFFSET_Y = 38;  // pointer, so the orb never hides what it points at
   static constexpr double PULSE_STEP = 0.12;
@@ -132,6 +133,7 @@ class Watcher : public QWidget {
   bool patrol_forced = false;
   int64_t last_patrol_say = 0;
   std::unique_ptr<RandomSource> rng;
+  std::unique_ptr<PointerSource> pointer = make_pointer_source();
 
   // The ON/OFF popup guard.
   bool _menu_open = false;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/file_io.h"
+#include "core/file_system.h"
 
 namespace orv::testing {
 
