@@ -3,14 +3,17 @@
 - setup.exe /S installs the program per machine under Program Files, with a
   Start-menu entry, the start-at-login entry (on by default) and an Apps &
   features entry naming the version and the uninstaller;
-- the installed program starts and writes its start line into the machine's
-  data folder (C:\\ProgramData\\OrvaluneWatcher);
+- at the next login (a new Wine session: wineboot runs the Run entries, as
+  Windows' logon does) the installed program starts and writes its start line
+  into the machine's data folder (C:\\ProgramData\\OrvaluneWatcher);
 - uninstall.exe /S, with the program still running, ends it and leaves no
   program file and no entry behind, but keeps the data folder;
-- installed again, uninstall.exe /S /REMOVEDATA removes the data folder too;
+- installed again, the program started as the Start menu starts it runs, and
+  uninstall.exe /S /REMOVEDATA ends it and removes the data folder too;
 - the portable zip holds the shipped executable alone.
 """
 
+import glob
 import os
 import shutil
 import subprocess
@@ -18,7 +21,7 @@ import sys
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desk import WINE, WineDesktop  # noqa: E402
+from wine_desk import WINE, WINESERVER, WineDesktop  # noqa: E402
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvaluneWatcher"
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -81,6 +84,32 @@ def check_gone(d):
     assert reg_query(d, UNINSTALL_KEY) is None, "the Apps & features entry stayed"
 
 
+def installed_running(d):
+    """True while a process of this prefix runs the installed executable (its
+    Wine process shows the Windows path on its command line)."""
+    mine = b"WINEPREFIX=" + d.prefix.encode() + b"\0"
+    for proc in glob.glob("/proc/[0-9]*"):
+        try:
+            with open(proc + "/cmdline", "rb") as f:
+                if b"OrvaluneWatcher\\orvalune-watcher.exe" not in f.read():
+                    continue
+            with open(proc + "/environ", "rb") as f:
+                if mine in f.read():
+                    return True
+        except OSError:
+            pass
+    return False
+
+
+def log_in_again(d):
+    """Ends the Wine session and starts a new one the way a login does."""
+    subprocess.run([WINESERVER, "-k"], env=d.wine_env, stderr=subprocess.DEVNULL)
+    subprocess.run([WINESERVER, "-w"], env=d.wine_env, timeout=30)
+    subprocess.run([WINESERVER, "-p"], env=d.wine_env, check=True, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    run_to_end(d, ["wineboot"], "wineboot")
+
+
 def check_zip(path, shipped):
     with zipfile.ZipFile(path) as z:
         assert z.namelist() == ["orvalune-watcher.exe"], z.namelist()
@@ -97,22 +126,25 @@ def main():
         run_to_end(d, [setup, "/S"], "setup /S")
         check_installed(d, version)
 
-        # The installed program, as the Start menu starts it: the machine's data folder.
         data_dir = d.drive_c("ProgramData", "OrvaluneWatcher")
         d.data_dir, d.log_path = data_dir, os.path.join(data_dir, "OrvaluneWatcher_log.txt")
-        d.start(d.drive_c("Program Files", "OrvaluneWatcher", "orvalune-watcher.exe"),
-                program_data=False)
-        assert d.proc.poll() is None, "the installed program ended"
+        log_in_again(d)
+        d.wait_for(lambda: "ORVALUNE WATCHER started" in d.log(), 60,
+                   "the start line of the program started at login")
+        assert installed_running(d), "the program started at login is not running"
 
         uninstall(d)
         check_gone(d)
-        d.wait_for(lambda: d.proc.poll() is not None, 10, "the running program to be ended")
+        d.wait_for(lambda: not installed_running(d), 10, "the running program to be ended")
         assert "ORVALUNE WATCHER started" in d.log(), "the data folder was not kept"
 
         run_to_end(d, [setup, "/S"], "setup /S again")
         check_installed(d, version)
+        d.start(d.drive_c("Program Files", "OrvaluneWatcher", "orvalune-watcher.exe"),
+                program_data=False)
         uninstall(d, "/REMOVEDATA")
         check_gone(d)
+        d.wait_for(lambda: d.proc.poll() is not None, 10, "the running program to be ended")
         assert not os.path.exists(data_dir), "the data folder stayed: %s" % os.listdir(data_dir)
     print("ok")
 
