@@ -11,6 +11,7 @@
 - installed again, the program started as the Start menu starts it runs, and
   uninstall.exe /S /REMOVEDATA ends it and removes the data folder too;
 - the portable zip holds the shipped executable alone.
+What Wine cannot show is printed with the result (NOT_SHOWN).
 """
 
 import glob
@@ -27,6 +28,16 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orval
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 SHORTCUT = ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
             "ORVALUNE WATCHER.lnk")
+
+
+NOT_SHOWN = [
+    "the administrator prompt (UAC) and the installer's pages: Wine runs everything "
+    "as one user with full rights, and the installer runs silently",
+    "the data folder writable by every user (icacls): Wine keeps no access rights",
+    "Start menu and Apps & features as the Windows shell shows them: checked as the "
+    "shortcut file and the registry entries they are made of",
+    "a Windows logon: the Run entry is started by wineboot at a new Wine session",
+]
 
 
 def reg_query(d, key, value=None):
@@ -146,6 +157,8 @@ def main():
         check_gone(d)
         d.wait_for(lambda: d.proc.poll() is not None, 10, "the running program to be ended")
         assert not os.path.exists(data_dir), "the data folder stayed: %s" % os.listdir(data_dir)
+    for what in NOT_SHOWN:
+        print("not shown under Wine:", what)
     print("ok")
 
 
