@@ -122,5 +122,6 @@ for p in "${plugins[@]}"; do
   make -C "$build_dir/src/plugins/$p" install
 done
 touch "$prefix/.complete"
+rm -rf "$scratch" # 1.2 GB of sources and objects; a new recipe starts afresh anyway
 stamp "done"
 echo "$prefix"

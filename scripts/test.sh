@@ -39,9 +39,11 @@ ORV_BUILD_DIR="$build-fuzz" "$root/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang+
 echo "== windows (mingw-w64, tests under Wine)"
 # The whole Windows program needs a static Qt for mingw-w64, built once from
 # Debian's sources (scripts/qt_windows.sh) into a cache that later runs reuse.
-# Measured here: about 8 minutes at -j10, 70 CPU-minutes in all; with fewer
-# than QT_BUILD_MIN_CORES cores it would not fit beside the rest of this run
-# in CI's 90 minutes, and only the Qt-free parts are built and tested.
+# Measured here (15 cores, shared): 7.5 to 10 minutes at -j10, 38 CPU-minutes,
+# of which about 3.5 minutes run on one core (configure, install): about
+# 3.5 + 35 / cores minutes. From 4 cores (some 13 minutes) it fits beside the
+# rest of this run within CI's 90 minutes; with fewer only the Qt-free parts
+# are built and tested.
 QT_BUILD_MIN_CORES=4
 qt=$("$root/scripts/qt_windows.sh" --path)
 if [ ! -f "$qt/.complete" ] && [ "$(nproc)" -ge $QT_BUILD_MIN_CORES ]; then
@@ -62,4 +64,6 @@ wine_prefix="$build-windows/wine-prefix"
 trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session' EXIT
 "$root/scripts/wine_exec.sh" "$wine_prefix" --start-session
 (cd "$build-windows" && ctest --output-on-failure --timeout 400 -j"$(nproc)")
+# What the tests under Wine checked only as far as Wine goes, and why.
+grep -h "^not shown under Wine:" "$build-windows/Testing/Temporary/LastTest.log" || true
 [ -z "$not_run" ] || echo "$not_run"
