@@ -19,9 +19,9 @@
 
 class MotionGatedPointer : public PointerSource {
  public:
-  // 6 samples of 16 ms: an unreported move is followed within a tenth of a
-  // second, at a few questions a second.
-  static constexpr int WARP_CHECK_SAMPLES = 6;
+  // Every other sample: an unreported move is still seen at most one sample
+  // late, as a reported one is, at half the questions of asking every time.
+  static constexpr int WARP_CHECK_SAMPLES = 2;
 
   QPoint pos() override;
   QPoint sample() override;

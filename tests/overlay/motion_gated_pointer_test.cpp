@@ -88,9 +88,9 @@ TEST(MotionGatedPointer, AsksOnlyWhenThePointerMayHaveMoved) {
               sample(C, true, true)},
              quiet(C, W - 1)})},
       {"a warp is seen by the warp check",
-       join({quiet(A, 2), {{Step::WARP, D}}, quiet(A, W - 3), {sample(D, true, false)}})},
+       join({{{Step::WARP, D}}, quiet(A, W - 1), {sample(D, true, false)}})},
       {"pos asks at once, and samples repeat its answer",
-       join({quiet(A, 2), {{Step::WARP, D}, {Step::POS, D}}, quiet(D, W - 1)})},
+       join({quiet(A, W - 1), {{Step::WARP, D}, {Step::POS, D}}, quiet(D, W - 1)})},
   };
   for (const auto& c : cases) {
     ScriptedPointer p(A);
