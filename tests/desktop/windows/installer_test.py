@@ -10,7 +10,8 @@
   program file and no entry behind, but keeps the data folder;
 - installed again, the program started as the Start menu starts it runs, and
   uninstall.exe /S /REMOVEDATA ends it and removes the data folder too;
-- the portable zip holds the shipped executable alone.
+- the portable zip holds the shipped executable alone, whose version block
+  names the version.
 What Wine cannot show is printed with the result (NOT_SHOWN).
 """
 
@@ -121,16 +122,23 @@ def log_in_again(d):
     run_to_end(d, ["wineboot"], "wineboot")
 
 
-def check_zip(path, shipped):
+def check_zip(path, shipped, version):
+    with open(shipped, "rb") as f:
+        exe = f.read()
     with zipfile.ZipFile(path) as z:
         assert z.namelist() == ["orvalune-watcher.exe"], z.namelist()
-        with open(shipped, "rb") as f:
-            assert z.read("orvalune-watcher.exe") == f.read(), "the zip's executable differs"
+        assert z.read("orvalune-watcher.exe") == exe, "the zip's executable differs"
+    # The version block's strings are UTF-16, each key followed by its value.
+    for key, value in (("ProductName", "ORVALUNE WATCHER"), ("ProductVersion", version)):
+        pair = (key + "\0").encode("utf-16-le")
+        at = exe.find(pair)
+        assert at >= 0, "no %s in the version block" % key
+        assert exe[at + len(pair):].lstrip(b"\0").startswith(value.encode("utf-16-le")), key
 
 
 def main():
     setup, version = os.environ["ORV_SETUP"], os.environ["ORV_VERSION"]
-    check_zip(os.environ["ORV_ZIP"], os.environ["ORV_SHIPPED"])
+    check_zip(os.environ["ORV_ZIP"], os.environ["ORV_SHIPPED"], version)
     # A fresh prefix: nothing left from an earlier run counts as installed.
     shutil.rmtree(os.environ["ORV_WINE_PREFIX"], ignore_errors=True)
     with WineDesktop() as d:
