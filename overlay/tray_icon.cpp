@@ -18,7 +18,7 @@ constexpr double VIEW_R = 20.0;
 // The glow is faded out from here to VIEW_R, so the icon is round, as the orb.
 constexpr double FADE_FROM = 14.0;
 // Opacity of the orb while switched off.
-constexpr double OFF_OPACITY = 0.4;
+constexpr double OFF_OPACITY = 0.35;
 // Small icons for the panels of X11 desktops and Windows at 100 to 200 %.
 constexpr int SIZES[] = {16, 20, 22, 24, 32, 40, 44, 48, 64};
 
