@@ -11,8 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "overlay/onoff_popup.h"
-#include "tests/support/watcher_fixture.h"
+#include "tests/support/popup_fixture.h"
 
 namespace orv::testing {
 namespace {
@@ -21,29 +20,11 @@ constexpr int SIZE = 64;
 // The ring (radius 12 of the watcher's 20 shown) on a 64 px icon.
 constexpr int RING_X = SIZE / 2 + 12 * SIZE / 40;
 
-std::vector<OnOffPopup*> popups() {
-  std::vector<OnOffPopup*> out;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* p = qobject_cast<OnOffPopup*>(w)) out.push_back(p);
-  return out;
-}
-
-void run_deferred_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 QImage image_of(const QIcon& icon) {
   return icon.pixmap(SIZE, SIZE).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-class TrayTest : public WatcherTest {
- protected:
-  TrayTest() { t0 = now_ms(); }
-  ~TrayTest() override {
-    for (OnOffPopup* p : popups()) p->close();
-    run_deferred_deletes();
-  }
-  void at(int64_t ms) { clock.set_ms(t0 + ms); }
-  int64_t t0 = 0;
-};
+using TrayTest = PopupTest;
 
 TEST_F(TrayTest, IconIsTheOrbInTheStatesColourFadedWhileOff) {
   static const struct {
@@ -149,10 +130,11 @@ TEST_F(TrayTest, PopupOpensOnTheScreenBesideTheClickWhereTheTraySaysNothing) {
   // with a StatusNotifier host: the popup goes beside the pointer that clicked.
   TrayIcon tray(w);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  int64_t t = 0;
   for (const QPoint& click :
        {screen.bottomRight() - QPoint(10, 10), screen.topRight() + QPoint(-10, 10),
         screen.bottomLeft() + QPoint(10, -10)}) {
-    at(1000 * (1 + popups().size()) + now_ms() - t0);
+    at(t += 1000);
     QCursor::setPos(click);
     emit tray.icon.activated(QSystemTrayIcon::Trigger);
     ASSERT_EQ(popups().size(), 1u);
