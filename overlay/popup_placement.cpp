@@ -23,18 +23,10 @@ QPoint placed(Side side, const QRect& anchor, const QSize& popup, const QRect& s
   int x = c.x() - popup.width() / 2;
   int y = c.y() - popup.height() / 2;
   switch (side) {
-    case Side::above:
-      y = anchor.top() - GAP - popup.height();
-      break;
-    case Side::below:
-      y = anchor.bottom() + 1 + GAP;
-      break;
-    case Side::left:
-      x = anchor.left() - GAP - popup.width();
-      break;
-    case Side::right:
-      x = anchor.right() + 1 + GAP;
-      break;
+    case Side::above: y = anchor.top() - GAP - popup.height(); break;
+    case Side::below: y = anchor.bottom() + 1 + GAP; break;
+    case Side::left: x = anchor.left() - GAP - popup.width(); break;
+    case Side::right: x = anchor.right() + 1 + GAP; break;
   }
   // Inside the screen; a popup wider or taller than the screen keeps its
   // top-left corner on it.
