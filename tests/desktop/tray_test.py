@@ -22,7 +22,9 @@ from popup_test import popup_text_extent  # noqa: E402
 
 POPUP = (84, 34)
 GAP = 8  # between the icon and the popup
-NAME = re.compile(r'^\s*0x[0-9a-f]+ "orvalune-watcher": \("orvalune-watcher" "orvalune-watcher"\)'
+# A window of the program in `xwininfo -tree`; under Wine its class is the .exe's name.
+NAME = re.compile(r'^\s*0x[0-9a-f]+ "orvalune-watcher": '
+                  r'\("orvalune-watcher(?:\.exe)?" "orvalune-watcher(?:\.exe)?"\)'
                   r"\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
 
 
