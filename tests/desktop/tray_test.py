@@ -56,8 +56,10 @@ class Trayer:
     near = GAP + 1
     second_button = 3
 
-    def __init__(self, edge, align):
-        self.edge, self.align = edge, align
+    def __init__(self, edge, align, late=False):
+        """late: the tray starts after the program, as a panel that comes up late
+        at login (Qt puts the icon in once the tray is there)."""
+        self.edge, self.align, self.late = edge, align, late
         self.name = "tray_%s_%s" % (edge, align)
 
     def start(self, d):
@@ -100,6 +102,7 @@ class XfcePanel:
     near = GAP + 12  # the pointer's surroundings against the 16 px the host draws
     second_button = 1
     name = "tray_statusnotifier"
+    late = False  # Qt 5 looks for a StatusNotifier host once a run, at the first icon
     bus = None
 
     def start(self, d):
@@ -113,7 +116,6 @@ class XfcePanel:
         d.env.update(re.findall(r"(\w+)='?([^';\n]*)'?;", out))
         self.bus = int(d.env["DBUS_SESSION_BUS_PID"])
         d.spawn(["xfce4-panel"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # Qt looks for a host once, when the icon is made.
         d.wait_for(lambda: "org.kde.StatusNotifierWatcher" in self.names(d), 10, "the host")
 
     @staticmethod
@@ -143,7 +145,8 @@ class XfcePanel:
 # trayer's edges and alignments: the corner of a Windows taskbar, where the
 # pointer + (8, 8) of the orb's popup would be off the screen; the top bar of
 # many Linux desktops; a panel down the right side.
-HOSTS = [Trayer("bottom", "right"), Trayer("top", "left"), Trayer("right", "center"), XfcePanel()]
+HOSTS = [Trayer("bottom", "right"), Trayer("top", "left", late=True), Trayer("right", "center"),
+         XfcePanel()]
 
 
 def popup(d):
@@ -220,10 +223,15 @@ def check(d, host):
     screen = (1280, 800)
     d.spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
-    host.start(d)
+    if not host.late:
+        host.start(d)
     keys = KeyWindow(d)
     d.xdotool("mousemove", 640, 400)
     d.start()
+    if host.late:
+        time.sleep(1)
+        assert host.locate(d) is None, "%s: an icon without a tray" % name
+        host.start(d)
     jiggle(d, 640, 400, 0.6)
     icon = d.wait_for(lambda: host.locate(d), 10, "the tray icon (%s)" % name)
     # Another window has the focus before every click.
