@@ -1,5 +1,6 @@
 #include "overlay/tray_icon.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QRadialGradient>
 #include <QScreen>
 
+#include "core/clock.h"
 #include "overlay/watcher.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr double FADE_FROM = 14.0;
 constexpr double OFF_OPACITY = 0.35;
 // Small icons for the panels of X11 desktops and Windows at 100 to 200 %.
 constexpr int SIZES[] = {16, 20, 22, 24, 32, 40, 44, 48, 64};
+// Longer than a click lasts from press to release.
+constexpr int64_t CLICK_MS = 300;
 
 QPixmap orb_pixmap(Watcher& w, int size) {
   QPixmap pm(size, size);
@@ -90,8 +94,15 @@ void TrayIcon::_activated(QSystemTrayIcon::ActivationReason why) {
   // of the program's windows), so no popup exists yet to take it; the right
   // press also reaches the right-click filter, whose queued opening at the
   // pointer then finds this popup open and does nothing.
-  if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context)
-    watcher_.show_onoff_menu(_anchor());
+  if (why != QSystemTrayIcon::Trigger && why != QSystemTrayIcon::Context) return;
+  // Note: on Windows the icon reports a click when the button comes up, and the
+  // press of that click, outside the open popup, has already closed it: a click
+  // on the icon while its popup is open closes it, as on X11, where the popup
+  // takes that press itself.
+  if (orv::now_ms() - closed_ms_ < CLICK_MS) return;
+  watcher_.show_onoff_menu(_anchor());
+  if (QWidget* popup = QApplication::activePopupWidget())
+    connect(popup, &QObject::destroyed, this, [this] { closed_ms_ = orv::now_ms(); });
 }
 
 QRect TrayIcon::_anchor() const {

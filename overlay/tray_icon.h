@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class TrayIcon : public QObject {
   QRect _anchor() const;
 
   Watcher& watcher_;
+  // When the last popup this icon opened closed.
+  int64_t closed_ms_ = 0;
 };
 
 // The orb as the watcher draws it, at rest and merged, in the colours of its

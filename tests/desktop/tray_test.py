@@ -283,6 +283,14 @@ def check(d, host):
     assert focus(d) == keys.wid, "%s: dismissing the popup took the focus" % name
     jiggle(d, 640, 400, 0.6)
     assert orb.find(d.screenshot()), "%s: dismissing the popup switched off" % name
+
+    # A click on the icon while its popup is open closes it, and that is all.
+    time.sleep(0.4)
+    open_from_icon(d, icon, 1, name + "_popup_clicked_again")
+    d.xdotool("mousemove", *centre(icon), "click", 1)
+    d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
+    time.sleep(0.6)
+    assert popup(d) is None, "%s: the click that closed the popup opened it again" % name
     assert d.proc.poll() is None, "%s: the program ended" % name
     # The focus is real: a key goes to the other window.
     d.xdotool("key", "a")

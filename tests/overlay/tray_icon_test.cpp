@@ -97,7 +97,7 @@ TEST_F(TrayTest, FollowsTheStateAndTheSwitch) {
   EXPECT_EQ(image_of(tray.icon.icon()), guard);
 }
 
-TEST_F(TrayTest, EitherButtonOpensThePopupUnderTheSameGuard) {
+TEST_F(TrayTest, EitherButtonOpensThePopupOnlyOnce) {
   TrayIcon tray(w);
   static const struct {
     QSystemTrayIcon::ActivationReason why;
@@ -108,8 +108,7 @@ TEST_F(TrayTest, EitherButtonOpensThePopupUnderTheSameGuard) {
                {QSystemTrayIcon::DoubleClick, false}};
   int64_t t = 0;
   for (const auto& c : cases) {
-    t += 1000;
-    at(t);
+    at(t += 1000);
     emit tray.icon.activated(c.why);
     EXPECT_EQ(popups().size(), c.opens ? 1u : 0u) << c.why;
     if (!c.opens) continue;
@@ -119,10 +118,38 @@ TEST_F(TrayTest, EitherButtonOpensThePopupUnderTheSameGuard) {
     EXPECT_EQ(popups().size(), 1u) << c.why;
     popups().front()->close();
     run_deferred_deletes();
-    at(t + 349);  // still within the gap since the opening
-    emit tray.icon.activated(c.why);
-    EXPECT_TRUE(popups().empty()) << c.why;
   }
+}
+
+TEST_F(TrayTest, NoPopupWithinTheGapSinceTheLastOpening) {
+  TrayIcon tray(w);
+  w.show_onoff_menu();  // the right press on the orb
+  at(10);
+  only_popup()->close();
+  run_deferred_deletes();
+  at(349);
+  emit tray.icon.activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(popups().empty());
+  EXPECT_EQ(w._last_menu_ms, t0);
+  at(350);
+  emit tray.icon.activated(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(popups().size(), 1u);
+}
+
+TEST_F(TrayTest, TheClickThatClosesItsPopupDoesNotOpenItAgain) {
+  // Windows reports the click on the icon when the button comes up; its press,
+  // outside the popup, has closed the popup by then.
+  TrayIcon tray(w);
+  emit tray.icon.activated(QSystemTrayIcon::Trigger);
+  at(1000);
+  only_popup()->close();  // the press
+  run_deferred_deletes();
+  at(1299);
+  emit tray.icon.activated(QSystemTrayIcon::Trigger);  // its release
+  EXPECT_TRUE(popups().empty());
+  at(1300);
+  emit tray.icon.activated(QSystemTrayIcon::Trigger);  // the next click
+  EXPECT_EQ(popups().size(), 1u);
 }
 
 TEST_F(TrayTest, PopupOpensOnTheScreenBesideTheClickWhereTheTraySaysNothing) {

@@ -5,7 +5,8 @@ the real pointer:
 - the icon shows the orb in the guard colour;
 - a left click on it opens the ON/OFF popup beside it, wholly on the screen;
 - a click on the taskbar beside it (another process's window, which Qt on
-  Windows never sees) closes the popup, switching nothing;
+  Windows never sees) closes the popup, switching nothing; so does a click on
+  the icon itself, which does not open it again;
 - switched off through the orb's own popup, the icon fades, and a click on it
   opens the popup, now "OFF", whose click switches the companion back on;
 - switched off through the popup opened from the icon, the icon fades again.
@@ -69,6 +70,15 @@ def main():
         d.xdotool("mousemove", icon[0] - 200, centre(icon)[1], "click", 1)
         d.wait_for(lambda: popup(d) is None, 5, "the popup closing on a taskbar click")
         assert blue(d.screenshot(), icon) > on_blue * 0.9, "a click beside it switched off"
+
+        # A click on the icon while its popup is open closes it, and that is all.
+        time.sleep(0.4)
+        open_from_icon(d, icon, 1, "wine_tray_popup_clicked_again")
+        # As long as a hand holds a click: the popup has closed before the release.
+        d.xdotool("mousemove", *centre(icon), "mousedown", 1, "sleep", "0.15", "mouseup", 1)
+        d.wait_for(lambda: popup(d) is None, 5, "the popup closing on a click on the icon")
+        time.sleep(0.6)
+        assert popup(d) is None, "the click that closed the popup opened it again"
 
         # Off through the orb's own popup, far from the taskbar.
         time.sleep(0.4)
