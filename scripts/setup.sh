@@ -15,6 +15,7 @@ test_pkgs=(
   openbox trayer xfce4-panel dbus-x11
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
+  dpkg-dev xz-utils nsis
 )
 
 case "${1:-run}" in
