@@ -4,6 +4,7 @@
 #include "core/data_dir.h"
 #include "overlay/hard_key_watcher.h"
 #include "overlay/right_click_filter.h"
+#include "overlay/tray_icon.h"
 #include "overlay/watcher.h"
 #include "watch/connection_lister.h"
 
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   // XWayland unless the user chose a platform.
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "xcb");
+  // The program draws no GL; without this Qt's xcb platform loads its GLX
+  // integration and with it the GL driver (Mesa's LLVM alone is tens of MB).
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
 #endif
 
   QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -39,6 +43,9 @@ int main(int argc, char** argv) {
   app.installEventFilter(&filter);
 
   _HardKeyWatcher keys(&app, &watcher);
+
+  // The way back on while switched off, where the desktop has a tray.
+  TrayIcon tray(watcher);
 
   return app.exec();
 }

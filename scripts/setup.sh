@@ -6,16 +6,17 @@ set -euo pipefail
 
 run_pkgs=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev libqt5x11extras5-dev libx11-dev libxcb-shape0-dev libxext-dev
+  qtbase5-dev libqt5x11extras5-dev libx11-dev libxcb-shape0-dev libxext-dev libxi-dev
   fonts-noto-cjk fonts-symbola
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xserver-xephyr xdotool x11-utils imagemagick python3 iproute2 xcompmgr
-  openbox picom i3-wm xfwm4 mutter dbus-daemon x11-xserver-utils wmctrl
-  sway xwayland wayvnc wtype grim weston
+  xvfb xserver-xephyr xdotool x11-utils x11-xkb-utils imagemagick python3 iproute2 xcompmgr
+  openbox trayer xfce4-panel dbus-x11 picom i3-wm xfwm4 mutter dbus-daemon x11-xserver-utils
+  wmctrl sway xwayland wayvnc wtype grim weston
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
+  dpkg-dev xz-utils nsis
 )
 
 case "${1:-run}" in
