@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: unit and widget
 # tests on Qt's offscreen platform, desktop tests each on an Xvfb of their own,
-# then the unit and widget tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer from a second build directory, the fuzz targets
-# (clang, a third build directory) for a minute each, then the Qt-free parts
-# built as Windows programs (mingw-w64) and their tests run under Wine.
+# the Debian package built, installed, started and purged (as root), then the
+# unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+# from a second build directory, the fuzz targets (clang, a third build
+# directory) for a minute each, then the Qt-free parts built as Windows programs
+# (mingw-w64) and their tests run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_BUILD_DIR:-$root/build}
@@ -13,6 +14,14 @@ build=${ORV_BUILD_DIR:-$root/build}
 echo "== build and test"
 "$root/scripts/build.sh" -DORV_WERROR=ON
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+echo "== Debian package (build, install, start from its entries, purge)"
+if [ "$(id -u)" -eq 0 ]; then
+  ORV_BUILD_DIR="$build-deb" "$root/tests/support/isolated.sh" \
+    python3 "$root/tests/packaging/deb_package_test.py"
+else
+  echo "NOT RUN: installing the package needs root"
+fi
 
 echo "== sanitizers"
 ORV_BUILD_DIR="$build-asan" "$root/scripts/build.sh" -DORV_WERROR=ON -DORV_SANITIZE=ON -DORV_BENCH=OFF
