@@ -25,6 +25,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-symbola")
 set(CPACK_STRIP_FILES ON)
 # The login entry lives in /etc, so it is a conffile: dpkg keeps a user's edit
 # and removes it on purge.
-configure_file(linux/conffiles.in conffiles @ONLY)
+configure_file(conffiles.in conffiles @ONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
 include(CPack)
