@@ -5,6 +5,7 @@ edited without re-rendering, and a PNG or .ico replaced by hand."""
 
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -30,6 +31,10 @@ def differing_pixels(a, b):
 
 
 def main():
+    missing = [t for t in ("rsvg-convert", "icotool", "compare") if not shutil.which(t)]
+    if missing:
+        print("skipped: missing %s (scripts/setup.sh test installs them)" % ", ".join(missing))
+        return 77
     with tempfile.TemporaryDirectory() as tmp:
         subprocess.run([os.path.join(ROOT, "scripts", "render_icons.sh"), tmp], check=True)
         committed = sorted(glob.glob(os.path.join(ICONS, "png", "*")))
@@ -51,6 +56,7 @@ def main():
         stale = [n for n in ICO_SIZES if differing_pixels(got[n], png(n))]
         assert not stale, ".ico images unlike their PNGs: %r" % stale
     print("ok")
+    return 0
 
 
 if __name__ == "__main__":
