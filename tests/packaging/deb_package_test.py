@@ -160,7 +160,8 @@ def main():
     if os.geteuid() != 0:
         print("skipped: installing a package needs root")
         return SKIP
-    with open("/run/lock/orvalune-watcher-package-test.lock", "w") as lock:
+    lock_dir = "/run/lock" if os.path.isdir("/run/lock") else tempfile.gettempdir()
+    with open(os.path.join(lock_dir, "orvalune-watcher-package-test.lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         deb = build_package()
         print("package: %s, %d bytes" % (os.path.basename(deb), os.path.getsize(deb)))
