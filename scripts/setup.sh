@@ -14,7 +14,7 @@ test_pkgs=(
   xvfb xserver-xephyr xdotool x11-utils imagemagick python3 iproute2 xcompmgr
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 googletest
-  librsvg2-bin icoutils dpkg-dev lintian desktop-file-utils appstream appstream-util
+  librsvg2-bin icoutils dpkg-dev lintian desktop-file-utils appstream appstream-util dex
 )
 
 case "${1:-run}" in

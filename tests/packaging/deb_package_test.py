@@ -1,8 +1,9 @@
 """The Debian package end to end: build it, check it with lintian and the
-desktop and AppStream validators, install it, start the installed program from
-its menu entry's and its login entry's command on an Xvfb of its own, find its
-log and database in the user's state folder (never in the current folder or an
-inherited ProgramData), end it with Esc, then remove and purge the package.
+desktop and AppStream validators, install it, check that a session starts it at
+login unless the user turned that off, start the installed program from its menu
+entry's and its login entry's command on an Xvfb of its own, find its log and
+database in the user's state folder (never in the current folder or an inherited
+ProgramData), end it with Esc, then remove and purge the package.
 
 It installs into this machine's /usr and /etc, so it needs root, and it holds a
 machine-wide lock so that two copies of it never install at once. Run it in a
@@ -16,6 +17,7 @@ import fcntl
 import json
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -98,6 +100,31 @@ def entry_command(path):
     return args
 
 
+def check_login_choice():
+    """dex, an implementation of the session's autostart, runs the login entry for a
+    new user, and no more once the user turned it off the way the README says."""
+    home = tempfile.mkdtemp(prefix="orv-home-")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    env["HOME"] = home
+    command = " ".join(entry_command(LOGIN_ENTRY))
+
+    def starts_at_login():
+        out = run(["dex", "--autostart", "--dry-run", "--environment", "GNOME"], env=env)
+        return "Executing command: " + command in out.splitlines()
+
+    try:
+        assert starts_at_login(), "the login entry is not run at login"
+        own = os.path.join(home, ".config", "autostart")
+        os.makedirs(own)
+        with open(LOGIN_ENTRY, encoding="utf-8") as f, \
+                open(os.path.join(own, os.path.basename(LOGIN_ENTRY)), "w",
+                     encoding="utf-8") as copy:
+            copy.write(f.read() + "Hidden=true\n")
+        assert not starts_at_login(), "a user's Hidden=true copy does not stop it"
+    finally:
+        shutil.rmtree(home)
+
+
 def start_entry(d, name, entry, state_home, inherit_program_data, state_rel):
     """Starts the entry's command the way a session would (its own HOME, a current
     folder of no importance) and checks where the log and the database land and
@@ -173,6 +200,7 @@ def main():
             apt_get("install", "--no-install-recommends", os.path.abspath(deb))
             files = run(["dpkg-query", "-L", PACKAGE]).splitlines()
             check_installed_files()
+            check_login_choice()
             data_dirs = []
             with Desktop() as d:
                 for start in STARTS:
