@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: unit and widget
 # tests on Qt's offscreen platform, desktop tests each on an Xvfb of their own,
-# the Debian package built, installed, started and purged (as root), then the
-# unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer
-# from a second build directory, the fuzz targets (clang, a third build
-# directory) for a minute each, then the Qt-free parts built as Windows programs
-# (mingw-w64) and their tests run under Wine.
+# then the unit and widget tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer from a second build directory, the fuzz targets
+# (clang, a third build directory) for a minute each, then the Qt-free parts
+# built as Windows programs (mingw-w64) and their tests run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_BUILD_DIR:-$root/build}
