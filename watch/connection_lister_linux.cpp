@@ -68,8 +68,8 @@ class NetlinkLister final : public ConnectionLister {
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     for (;;) {
-      ssize_t n = sendto(fd_, &msg, sizeof msg, 0, reinterpret_cast<sockaddr*>(&kernel),
-                         sizeof kernel);
+      ssize_t n =
+          sendto(fd_, &msg, sizeof msg, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
       if (n == static_cast<ssize_t>(sizeof msg)) return true;
       if (n < 0 && errno == EINTR) continue;
       return false;

@@ -69,9 +69,9 @@ TEST_F(InjectedKeys, EachKeyIsDownWhileHeld) {
     WORD press;  // the physical key sent
     int code;    // the code the watcher asks for
   } cases[] = {
-      {"Esc", VK_ESCAPE, vk::ESC},     {"P", 'P', vk::P},
+      {"Esc", VK_ESCAPE, vk::ESC},          {"P", 'P', vk::P},
       {"left Ctrl", VK_LCONTROL, vk::CTRL}, {"right Ctrl", VK_RCONTROL, vk::CTRL},
-      {"left Alt", VK_LMENU, vk::ALT},  {"right Alt", VK_RMENU, vk::ALT},
+      {"left Alt", VK_LMENU, vk::ALT},      {"right Alt", VK_RMENU, vk::ALT},
   };
   std::unique_ptr<KeyState> keys = make_key_state();
   for (const auto& c : cases) {

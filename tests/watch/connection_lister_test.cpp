@@ -41,14 +41,16 @@ TEST(ProcNetTcpParser, ReadsRowsAndSkipsBadOnes) {
   } cases[] = {
       // Rows 4 to 7 are malformed: a bad hex digit, a short port, a cut-off
       // row, a one-digit state.
-      {"proc_net_tcp.txt", false,
+      {"proc_net_tcp.txt",
+       false,
        {{false, "0.0.0.0", 0},
         {false, "127.0.0.1", 0x89B5},
         {true, "127.0.0.1", 0xDD53},
         {true, "8.8.8.8", 443},
         {true, "93.184.216.34", 80}}},
       // Row 5 has a 31-digit address.
-      {"proc_net_tcp6.txt", true,
+      {"proc_net_tcp6.txt",
+       true,
        {{false, "::", 0},
         {false, "::1", 0x89B5},
         {true, "::1", 0xD56E},
