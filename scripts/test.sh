@@ -22,7 +22,7 @@ echo "== build and test"
 
 echo "== Debian package (build, install, start from its entries, purge)"
 if [ "$(id -u)" -eq 0 ]; then
-  ORV_BUILD_DIR="$build-deb" "$root/tests/support/isolated.sh" \
+  PYTHONDONTWRITEBYTECODE=1 ORV_BUILD_DIR="$build-deb" "$root/tests/support/isolated.sh" \
     python3 "$root/tests/packaging/deb_package_test.py"
 else
   echo "NOT RUN: installing the package needs root"

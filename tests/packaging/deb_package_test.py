@@ -47,7 +47,10 @@ STARTS = [
 
 
 def run(args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+    r = subprocess.run(args, capture_output=True, text=True, **kw)
+    assert r.returncode == 0, "%s: exit %d\n%s%s" % (" ".join(args), r.returncode, r.stdout,
+                                                     r.stderr)
+    return r.stdout
 
 
 def apt_get(*args):
@@ -68,7 +71,11 @@ def build_package():
 
 
 def check_static(deb):
-    tags = run(["lintian", "--no-tag-display-limit", deb]).splitlines()
+    # Exit code 2: lintian found errors, which the tags name; 1: lintian failed.
+    r = subprocess.run(["lintian", "--tag-display-limit", "0", deb], capture_output=True,
+                       text=True)
+    assert r.returncode in (0, 2), "lintian failed: " + r.stderr
+    tags = r.stdout.splitlines()
     errors = [t for t in tags if t.startswith("E:")]
     assert not errors, "lintian errors:\n" + "\n".join(errors)
     print("lintian: %d tags, no error%s" % (len(tags), "".join("\n  " + t for t in tags)))
@@ -76,7 +83,9 @@ def check_static(deb):
 
 def check_installed_files():
     for entry in (MENU_ENTRY, LOGIN_ENTRY):
-        run(["desktop-file-validate", entry])
+        # Clean means no hint and no warning either: those go to the output.
+        out = run(["desktop-file-validate", entry])
+        assert not out.strip(), out
     run(["appstreamcli", "validate", "--no-net", METAINFO])
     run(["appstream-util", "validate-relax", "--nonet", METAINFO])
     conffiles = run(["dpkg-query", "-W", "-f=${Conffiles}", PACKAGE])
