@@ -1,4 +1,3 @@
-#include <QCursor>
 #include <cmath>
 
 #include "core/clock.h"
@@ -11,7 +10,7 @@
 
 void Watcher::read_mouse() {
   if (!visible_on) return;
-  const QPoint p = QCursor::pos();
+  const QPoint p = pointer->sample();
   const double d = std::hypot(double(p.x() - mx), double(p.y() - my));
   mx = p.x();
   my = p.y();
@@ -58,7 +57,7 @@ QPointF Watcher::choose_target(int64_t t) {
 std::vector<QPoint> Watcher::_patrol_points() const { return patrol_route(v, ROUTE_INSET); }
 
 void Watcher::_reset_to_mouse() {
-  const QPoint p = QCursor::pos();
+  const QPoint p = pointer->pos();
   mx = p.x();
   my = p.y();
   x = mx + CURSOR_OFFSET_X;

@@ -1,5 +1,7 @@
 // The connection listers against real loopback connections, and the /proc
 // table parser against small fixtures.
+#include "watch/connection_lister.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/watch/listed_connections.h"
-#include "watch/connection_lister.h"
 #include "watch/proc_net_tcp.h"
 
 namespace {
@@ -26,6 +27,12 @@ TEST_P(LiveListerTest, ReportsLoopbackConnectionsBothWays) {
   std::unique_ptr<orv::ConnectionLister> lister = GetParam().make();
   ASSERT_NE(lister, nullptr);
   orv::testing::expect_lists_loopback_both_ways(*lister);
+}
+
+TEST_P(LiveListerTest, ListsIpv4BeforeIpv6) {
+  std::unique_ptr<orv::ConnectionLister> lister = GetParam().make();
+  ASSERT_NE(lister, nullptr);
+  orv::testing::expect_ipv4_before_ipv6(*lister);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listers, LiveListerTest,
