@@ -20,19 +20,21 @@ void Watcher::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, true);
 
-  const QColor& base = state == "alert" ? c_alert : state == "warn" ? c_warn : c_guard;
-  const QColor ring(base.red(), base.green(), base.blue(), 240);
-  const QColor glow(base.red(), base.green(), base.blue(), 90);
-  const QColor dot(255, 255, 255, 250);
-  const QColor pulse(255, 183, 3, 90);
-
+  const OrbColours c = orb_colours();
   const double bx = x - v.left();
   const double by = y - v.top();
   const double ox = sep * 0.7;
   const double oy = -sep * 0.7;
-  draw_orb(p, bx, by, ring, glow, dot, pulse);
-  draw_orb(p, bx + ox, by + oy, ring, glow, dot, pulse);
+  draw_orb(p, bx, by, c.ring, c.glow, c.dot, c.pulse);
+  draw_orb(p, bx + ox, by + oy, c.ring, c.glow, c.dot, c.pulse);
   if (orv::now_ms() < say_until) draw_bubble(p, bx, by);
+}
+
+Watcher::OrbColours Watcher::orb_colours() const {
+  const QColor& base = state == "alert" ? c_alert : state == "warn" ? c_warn : c_guard;
+  return {QColor(base.red(), base.green(), base.blue(), 240),
+          QColor(base.red(), base.green(), base.blue(), 90), QColor(255, 255, 255, 250),
+          QColor(255, 183, 3, 90)};
 }
 
 void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, const QColor& glow,

@@ -12,6 +12,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xserver-xephyr xdotool x11-utils x11-xkb-utils imagemagick python3 iproute2 xcompmgr
+  openbox trayer xfce4-panel dbus-x11
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
   librsvg2-bin icoutils dpkg-dev lintian desktop-file-utils appstream appstream-util dex
