@@ -21,6 +21,14 @@ echo "== build and test"
 "$root/scripts/build.sh" -DORV_WERROR=ON
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 
+echo "== Debian package (build, install, start from its entries, purge)"
+if [ "$(id -u)" -eq 0 ]; then
+  PYTHONDONTWRITEBYTECODE=1 ORV_BUILD_DIR="$build-deb" "$root/tests/support/isolated.sh" \
+    python3 "$root/tests/packaging/deb_package_test.py"
+else
+  echo "NOT RUN: installing the package needs root"
+fi
+
 echo "== sanitizers"
 ORV_BUILD_DIR="$build-asan" "$root/scripts/build.sh" -DORV_WERROR=ON -DORV_SANITIZE=ON -DORV_BENCH=OFF
 (
