@@ -18,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
+from pointer import HeldPointer  # noqa: E402
 
 RING = (0x38, 0xBD, 0xF8)
 OFFSET = (34, 38)
@@ -67,41 +68,6 @@ class Xev:
             if pressed and m:
                 self.presses.append((int(m.group(1)), int(m.group(2))))
                 pressed = False
-
-
-class Pointer:
-    """Keeps the pointer in use at a point (one logical pixel back and forth),
-    so the companion follows it instead of setting out on patrol."""
-
-    def __init__(self, d, scale):
-        self.d, self.scale, self.at, self.stop = d, scale, None, False
-        self.lock = threading.Lock()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-
-    def close(self):
-        self.stop = True
-        self.thread.join()
-
-    def hold(self, x, y):
-        with self.lock:
-            self.at = (x, y)
-            self.d.xdotool("mousemove", x, y)
-
-    def _run(self):
-        k = 0
-        while not self.stop:
-            with self.lock:
-                if self.at:
-                    k ^= 1
-                    self.d.xdotool("mousemove", self.at[0] + k * int(self.scale + 0.5),
-                                   self.at[1])
-            time.sleep(0.1)
-
-    def act(self, *args):
-        """Runs one xdotool command with the pointer held still meanwhile."""
-        with self.lock:
-            self.d.xdotool(*args)
 
 
 def find_orb(shot, near, scale, reach):
@@ -199,7 +165,7 @@ def run(name, desktop, env, scales):
         w, h = root_size(d)
         xev = Xev(d, w, h)
         d.xdotool("windowfocus", "--sync", xev.wid)
-        pointer = Pointer(d, max(scales))
+        pointer = HeldPointer(d, int(max(scales) + 0.5))
         try:
             check(d, name, env, screens_of(desktop, scales, w), (w, h), xev, pointer)
         finally:
