@@ -4,7 +4,7 @@
 #
 #   bench/overlay_cpu.sh [--build DIR] [--seconds S] [--size WxH] [--rounds N]
 #                        [--compositor none|mutter|picom|xcompmgr] [--only a,b]
-#                        [--no-trace]
+#                        [--no-trace] [--baseline DIR]
 #
 # Each measurement starts a fresh Xvfb (default 3840x2160), optionally a
 # compositing manager on it, then the program driven into one situation (table
@@ -30,6 +30,9 @@
 # bubble up, at most 5 % with the pointer moving, at most 0.5 % switched off;
 # every situation at most 0.05 of the reference; RSS at most 64 MB; under mutter
 # the compositor's extra at most 10 % of a core.
+#
+# --baseline DIR measures the program of a second build tree too, taking turns
+# with this one in every round: its rows end in "/base" and carry no targets.
 #
 # Runs in a network namespace of its own (tests/support/isolated.sh): the
 # program sees only the alert situation's loopback connections.
@@ -280,8 +283,9 @@ def count_traffic(lines, seconds):
 
 
 # --- one measurement -----------------------------------------------------------
-def measure(sit, args, tap=False):
+def measure(sit, args, program, tap=False):
     w, h = args.size
+    os.environ["ORV_BINARY"] = program  # what Desktop.start runs
     with Desktop(w, h) as d:
         comp = start_compositor(d, args.compositor)
         d.xdotool("mousemove", *sit.pointer)
@@ -346,30 +350,35 @@ def main():
                     choices=["none", "mutter", "picom", "xcompmgr"])
     ap.add_argument("--only", default="", help="comma-separated situations to run")
     ap.add_argument("--no-trace", action="store_true", help="skip the X round-trip pass")
+    ap.add_argument("--baseline", help="a second build tree whose program takes turns with this")
     args = ap.parse_args()
     args.size = tuple(int(v) for v in args.size.split("x"))
-    program = os.path.join(args.build, "overlay", "orvalune-watcher")
+    programs = [("", os.path.join(args.build, "overlay", "orvalune-watcher"))]
+    if args.baseline:
+        programs.append(("/base", os.path.join(args.baseline, "overlay", "orvalune-watcher")))
     args.reference = os.path.join(args.build, "bench", "full_repaint_reference")
-    for b in (program, args.reference):
+    for b in [p for _, p in programs] + [args.reference]:
         if not os.access(b, os.X_OK):
             sys.exit("missing %s: build first" % b)
-    os.environ["ORV_BINARY"] = program
 
     sits = situations(*args.size)
     if args.only:
         keep = set(args.only.split(",")) | {"desktop", "reference"}
         sits = [s for s in sits if s.name in keep]
     load0, busy0 = os.getloadavg()[0], machine_busy()
-    runs = {s.name: [] for s in sits}
+    # Every situation with each program: (row name, situation, program, targets apply).
+    plan = [(s.name + tag, s, prog, not tag) for s in sits
+            for tag, prog in (programs if s.program == "program" else programs[:1])]
+    runs = {row: [] for row, _, _, _ in plan}
     for rnd in range(args.rounds):
-        for s in sits:
-            runs[s.name].append(measure(s, args))
+        for row, s, prog, _ in plan:
+            runs[row].append(measure(s, args, prog))
         print("round %d of %d done" % (rnd + 1, args.rounds), file=sys.stderr, flush=True)
     traffic = {}
     if not args.no_trace:
-        for s in sits:
+        for row, s, prog, _ in plan:
             if s.program:
-                traffic[s.name] = measure(s, args, tap=True)
+                traffic[row] = measure(s, args, prog, tap=True)
     busy1, load1 = machine_busy(), os.getloadavg()[0]
     cores = os.cpu_count()
     busy = (busy1[0] - busy0[0]) / max(1, busy1[1] - busy0[1]) * cores
@@ -381,7 +390,7 @@ def main():
     print("(CPU in % of one core; cs/s: context switches a second, all threads;"
           " trips/s: X replies to the program a second)")
     comp = args.compositor != "none"
-    head = "%-10s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
+    head = "%-12s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
     if comp:
         head += " %8s %8s" % ("comp", "extra")
     head += " %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "X cs/s", "RSS MB", "trips/s",
@@ -391,27 +400,27 @@ def main():
     ref_total = med(ref, "program") + med(ref, "x") if ref else None
     idle_comp = med(runs["desktop"], "comp") if comp else None
     checks = []
-    for s in sits:
-        rows = runs[s.name]
+    for row, s, _, judged in plan:
+        rows = runs[row]
         pr, xs = med(rows, "program"), med(rows, "x")
         total = (pr or 0.0) + xs
         ratio = total / ref_total if ref_total and s.program == "program" else None
-        line = "%-10s %8s %8.2f %8.2f %6s" % (
-            s.name, "%.2f" % pr if pr is not None else "-", xs, total,
+        line = "%-12s %8s %8.2f %8.2f %6s" % (
+            row, "%.2f" % pr if pr is not None else "-", xs, total,
             "%.3f" % ratio if ratio is not None else "-")
         extra = None
         if comp:
             c = med(rows, "comp")
             extra = c - idle_comp if s.program else None
             line += " %8.2f %8s" % (c, "%.2f" % extra if extra is not None else "-")
-        t = traffic.get(s.name, {})
+        t = traffic.get(row, {})
         line += " %8s %8.0f %6s %8s %8s %8s  %s" % (
             "%.0f" % med(rows, "program_cs") if s.program else "-", med(rows, "x_cs"),
             "%.0f" % med(rows, "rss") if s.program else "-",
             "%.1f" % t["trips"] if t else "-", "%.1f" % t["expose"] if t else "-",
             "%.2f" % (t["shm_put"] / 60.0) if t else "-", t.get("top", ""))
         print(line)
-        if s.program != "program":
+        if s.program != "program" or not judged:
             continue
         if s.target is not None:
             checks.append((total <= s.target, "%s: program + X %.2f %% of a core (target <= %g %%)"
@@ -427,7 +436,7 @@ def main():
                            "%s: mutter's extra %.2f %% of a core (target <= %g %%)"
                            % (s.name, extra, MUTTER_EXTRA_TARGET)))
     for s in sits:
-        print("  %-10s %s" % (s.name, s.what))
+        print("  %-12s %s" % (s.name, s.what))
     for ok, text in checks:
         print(("PASS " if ok else "FAIL ") + text)
     return 0 if all(ok for ok, _ in checks) else 1
