@@ -1,4 +1,7 @@
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 #include <cmath>
 #include <vector>
@@ -23,9 +26,30 @@ namespace {
 // sent with some room around what is drawn and kept while the drawing stays
 // inside it and it is not much larger than needed: a breathing orb at rest
 // sends nothing, a gliding one every few frames.
-class X11WindowShape final : public WindowShape {
+//
+// What a grown bounding shape uncovers needs no repaint of its own: the window's
+// background pixel is transparent black, which the server fills in itself, and
+// the frame that grew the shape flushes everything drawn after sending it. So
+// Expose events that lie inside what the last change added are dropped before
+// Qt sees them; otherwise each would flush again, row by row of the shape.
+class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
-  explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {}
+  explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~X11WindowShape() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
+    if (type != "xcb_generic_event_t" || added_.isEmpty()) return false;
+    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+    if ((ev->response_type & ~0x80) != XCB_EXPOSE) return false;
+    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
+    if (ex->window != win_ || !window_.windowHandle() || !window_.windowHandle()->isExposed() ||
+        !added_.contains(QRect(ex->x, ex->y, ex->width, ex->height)))
+      return false;
+    if (ex->count == 0) added_ = QRegion();  // the last of the change's events
+    return true;
+  }
 
   void follow(const QRegion& drawn) override {
     const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
@@ -33,11 +57,20 @@ class X11WindowShape final : public WindowShape {
     const QRegion device = to_device(drawn, window_.devicePixelRatioF());
     const bool fits = win == win_ && !sent_.isNull() && device.subtracted(sent_).isEmpty() &&
                       grown(device.boundingRect(), 2 * ROOM).contains(sent_.boundingRect());
+    if (win != win_) {
+      const uint32_t transparent = 0;
+      xcb_change_window_attributes(conn_, win, XCB_CW_BACK_PIXEL, &transparent);
+    }
     if (!fits) {
+      const QRegion before = win == win_ && cut_ ? sent_ : QRegion();
+      added_ = QRegion();
       win_ = win;
       sent_ = grown(device, ROOM);
       send(XCB_SHAPE_SK_INPUT, sent_);
-      if (cut) send(XCB_SHAPE_SK_BOUNDING, sent_);
+      if (cut) {
+        send(XCB_SHAPE_SK_BOUNDING, sent_);
+        if (!before.isEmpty()) added_ = sent_.subtracted(before);
+      }
     } else if (cut && !cut_) {
       send(XCB_SHAPE_SK_BOUNDING, sent_);
     }
@@ -87,6 +120,7 @@ class X11WindowShape final : public WindowShape {
   xcb_connection_t* conn_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
   QRegion sent_;  // the shape the window has now, device pixels
+  QRegion added_;  // what the last bounding-shape change added, device pixels
   bool cut_ = false;
 };
 
