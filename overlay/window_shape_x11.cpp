@@ -1,9 +1,10 @@
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
+#include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
-#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <xcb/shape.h>
@@ -13,97 +14,101 @@
 
 namespace {
 
-// The X11 input shape (XShape ShapeInput) set to what is drawn. Without a
-// compositing manager an ARGB window is not blended: its transparent pixels show
-// black over the whole desktop. There the bounding shape is cut to the same
-// region too, so the user sees the companion on a dark disc and the desktop
-// everywhere else. Whether a compositor owns _NET_WM_CM_S<screen> is read on
-// every frame (Qt tracks the selection through XFixes, so that costs no round
-// trip) and the bounding shape is dropped or set again when it changes.
+// The first event code of the XFixes extension, which Qt uses to learn when a
+// compositing manager takes or drops the _NET_WM_CM_S<screen> selection; 0
+// when the server lacks it.
+uint8_t xfixes_first_event(xcb_connection_t* conn) {
+  const char name[] = "XFIXES";
+  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+      conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr);
+  const uint8_t first = reply && reply->present ? reply->first_event : 0;
+  free(reply);
+  return first;
+}
+
+// The X11 input shape (XShape ShapeInput) set to the orbs' cores, in device
+// pixels. Without a compositing manager an ARGB window is not blended: its
+// transparent pixels show black over the whole desktop. There the bounding
+// shape is cut to what is drawn too, with each orb's disc as wide as the glow
+// and the pulse ring reach at the top of a beat, so a breathing orb at rest
+// sends nothing; the user sees the companion on a dark disc and the desktop
+// everywhere else.
 //
-// Every shape change makes the X server work out the window stacking again and
-// expose what was uncovered, which the program then repaints. So the shape is
-// sent with some room around what is drawn and kept while the drawing stays
-// inside it and it is not much larger than needed: a breathing orb at rest
-// sends nothing, a gliding one every few frames.
+// Whether a compositor owns the selection is read on every frame (Qt tracks it
+// through XFixes, so that costs no round trip). While switched off there are no
+// frames, so the selection's change events are watched here as well, and the
+// shape is worked out again once Qt has seen the change.
 //
 // What a grown bounding shape uncovers needs no repaint of its own: the window's
 // background pixel is transparent black, which the server fills in itself, and
 // the frame that grew the shape flushes everything drawn after sending it. So
-// Expose events that lie inside what the last change added are dropped before
-// Qt sees them; otherwise each would flush again, row by row of the shape.
+// the Expose events that lie inside what the last change added are dropped
+// before Qt sees them; otherwise each would flush again, row by row of the shape.
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
-  explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
+  explicit X11WindowShape(QWidget& w)
+      : window_(w), conn_(QX11Info::connection()), xfixes_event_(xfixes_first_event(conn_)) {
+    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
   }
-  ~X11WindowShape() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  ~X11WindowShape() override {
+    if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
+  }
+
+  void follow(const DrawnBounds& companion, bool on) override {
+    last_ = companion;
+    last_on_ = on;
+    const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
+    const double dpr = window_.devicePixelRatioF();
+    const bool cut = !QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
+    const bool fresh = win != win_;
+    win_ = win;
+    if (fresh) {
+      const uint32_t transparent = 0;
+      xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
+    }
+
+    const QRegion input = core_pixels(companion, dpr);
+    if (fresh || input != input_) send(XCB_SHAPE_SK_INPUT, input);
+    input_ = input;
+
+    // Switched off, the cores alone stay: their dark disc is what is left.
+    const QRegion shown =
+        !cut ? QRegion() : on ? covering_pixels(companion, companion.widest, dpr) : input;
+    if (fresh || shown != shown_ || cut != cut_) {
+      added_ = !fresh && cut && cut_ ? shown.subtracted(shown_) : QRegion();
+      if (cut)
+        send(XCB_SHAPE_SK_BOUNDING, shown);
+      else
+        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0,
+                       XCB_PIXMAP_NONE);
+    }
+    shown_ = shown;
+    cut_ = cut;
+    xcb_flush(conn_);
+  }
 
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
-    if (type != "xcb_generic_event_t" || added_.isEmpty()) return false;
+    if (type != "xcb_generic_event_t") return false;
     const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-    if ((ev->response_type & ~0x80) != XCB_EXPOSE) return false;
-    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
-    if (ex->window != win_ || !window_.windowHandle() || !window_.windowHandle()->isExposed() ||
-        !added_.contains(QRect(ex->x, ex->y, ex->width, ex->height)))
-      return false;
-    if (ex->count == 0) added_ = QRegion();  // the last of the change's events
-    return true;
-  }
-
-  void follow(const QRegion& drawn) override {
-    const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
-    const bool cut = !QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
-    const QRegion device = to_device(drawn, window_.devicePixelRatioF());
-    const bool fits = win == win_ && !sent_.isNull() && device.subtracted(sent_).isEmpty() &&
-                      grown(device.boundingRect(), 2 * ROOM).contains(sent_.boundingRect());
-    if (win != win_) {
-      const uint32_t transparent = 0;
-      xcb_change_window_attributes(conn_, win, XCB_CW_BACK_PIXEL, &transparent);
-    }
-    if (!fits) {
-      const QRegion before = win == win_ && cut_ ? sent_ : QRegion();
-      added_ = QRegion();
-      win_ = win;
-      sent_ = grown(device, ROOM);
-      send(XCB_SHAPE_SK_INPUT, sent_);
-      if (cut) {
-        send(XCB_SHAPE_SK_BOUNDING, sent_);
-        if (!before.isEmpty()) added_ = sent_.subtracted(before);
-      }
-    } else if (cut && !cut_) {
-      send(XCB_SHAPE_SK_BOUNDING, sent_);
-    }
-    if (!cut && cut_)
-      xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
-    cut_ = cut;
+    // XFixesSelectionNotify is the extension's first event. Qt reads it after
+    // this filter returns, so the shape follows on the next turn of the loop.
+    if (xfixes_event_ != 0 && (ev->response_type & 0x7f) == xfixes_event_)
+      QMetaObject::invokeMethod(
+          &window_, [this] { follow(last_, last_on_); }, Qt::QueuedConnection);
+    return (ev->response_type & 0x7f) == XCB_EXPOSE && uncovered_by_shape(ev);
   }
 
  private:
-  // Device pixels of room around what is drawn: more than the glow's breathing
-  // swing, so an orb at rest keeps its shape.
-  static constexpr int ROOM = 12;
-
-  static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
-  static QRegion grown(const QRegion& region, int by) {
-    QRegion out;
-    for (const QRect& r : region) out += grown(r, by);
-    return out;
-  }
-
-  // The X window is in device pixels: Qt's logical coordinates times the
-  // window's device pixel ratio, each rectangle rounded outward.
-  static QRegion to_device(const QRegion& logical, double dpr) {
-    if (dpr == 1.0) return logical;
-    QRegion out;
-    for (const QRect& r : logical) {
-      const int l = static_cast<int>(std::floor(r.left() * dpr));
-      const int t = static_cast<int>(std::floor(r.top() * dpr));
-      const int rt = static_cast<int>(std::ceil((r.right() + 1) * dpr));
-      const int b = static_cast<int>(std::ceil((r.bottom() + 1) * dpr));
-      out += QRect(l, t, rt - l, b - t);
-    }
-    return out;
+  // True for an Expose of this window, already shown, that lies in what the
+  // last bounding-shape change added; the change's last event ends the match.
+  bool uncovered_by_shape(const xcb_generic_event_t* ev) {
+    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
+    if (ex->window != win_ || added_.isEmpty() || !window_.windowHandle() ||
+        !window_.windowHandle()->isExposed() ||
+        !QRegion(ex->x, ex->y, ex->width, ex->height).subtracted(added_).isEmpty())
+      return false;
+    if (ex->count == 0) added_ = QRegion();
+    return true;
   }
 
   void send(xcb_shape_kind_t kind, const QRegion& region) {
@@ -118,10 +123,14 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
 
   QWidget& window_;
   xcb_connection_t* conn_;
+  const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
-  QRegion sent_;  // the shape the window has now, device pixels
-  QRegion added_;  // what the last bounding-shape change added, device pixels
+  QRegion input_;  // the input shape the window has now, device pixels
+  QRegion shown_;  // the bounding shape it has now (none while a compositor blends)
+  QRegion added_;  // what the last change of the bounding shape added to it
   bool cut_ = false;
+  DrawnBounds last_;
+  bool last_on_ = true;
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {
@@ -132,6 +141,7 @@ bool has_shape_extension(xcb_connection_t* conn) {
 }  // namespace
 
 std::unique_ptr<WindowShape> make_window_shape(QWidget& window) {
-  if (!QX11Info::isPlatformX11() || !has_shape_extension(QX11Info::connection())) return nullptr;
+  if (!QX11Info::isPlatformX11() || !has_shape_extension(QX11Info::connection()))
+    return make_no_window_shape();
   return std::make_unique<X11WindowShape>(window);
 }
