@@ -236,9 +236,11 @@ class XTap:
             self.n, self.lock = n, lock
             break
         self.out = os.path.join(d.tmp, "xtrace.txt")
-        self.proc = subprocess.Popen(["xtrace", "-n", "-k", "-d", d.display, "-D",
-                                      ":%d" % self.n, "-o", self.out],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.err = os.path.join(d.tmp, "xtrace.err")
+        with open(self.err, "wb") as err:
+            self.proc = subprocess.Popen(["xtrace", "-n", "-k", "-d", d.display, "-D",
+                                          ":%d" % self.n, "-o", self.out],
+                                         stdout=subprocess.DEVNULL, stderr=err)
         os.write(fd, ("%10d\n" % self.proc.pid).encode())
         os.close(fd)
         self.display = ":%d" % self.n
@@ -320,7 +322,8 @@ def measure(sit, args, program, tap=False):
                     r[k] = 100.0 * (after[k][0] - before[k][0]) / span
                     r[k + "_cs"] = (after[k][1] - before[k][1]) / span
             if app and app.poll() is not None:
-                raise RuntimeError("%s: the program ended" % sit.name)
+                why = open(xtap.err, errors="replace").read()[-300:].strip() if xtap else ""
+                raise RuntimeError("%s: the program ended %s" % (sit.name, why))
             if sit.log_has and sit.log_has not in d.log():
                 raise RuntimeError("%s: no %r in the log" % (sit.name, sit.log_has))
             if xtap:
@@ -370,15 +373,28 @@ def main():
     plan = [(s.name + tag, s, prog, not tag) for s in sits
             for tag, prog in (programs if s.program == "program" else programs[:1])]
     runs = {row: [] for row, _, _, _ in plan}
+    failed = []
+
+    def attempt(row, s, prog, tap=False):
+        """One measurement, or None when it failed (noted and reported)."""
+        try:
+            return measure(s, args, prog, tap)
+        except (RuntimeError, AssertionError, OSError) as e:
+            failed.append("%s%s: %s" % (row, " (X traffic)" if tap else "", e))
+            print("failed: " + failed[-1], file=sys.stderr, flush=True)
+            return None
+
     for rnd in range(args.rounds):
         for row, s, prog, _ in plan:
-            runs[row].append(measure(s, args, prog))
+            r = attempt(row, s, prog)
+            if r:
+                runs[row].append(r)
         print("round %d of %d done" % (rnd + 1, args.rounds), file=sys.stderr, flush=True)
     traffic = {}
     if not args.no_trace:
         for row, s, prog, _ in plan:
             if s.program:
-                traffic[row] = measure(s, args, prog, tap=True)
+                traffic[row] = attempt(row, s, prog, tap=True) or {}
     busy1, load1 = machine_busy(), os.getloadavg()[0]
     cores = os.cpu_count()
     busy = (busy1[0] - busy0[0]) / max(1, busy1[1] - busy0[1]) * cores
@@ -398,10 +414,13 @@ def main():
     print(head)
     ref = runs.get("reference")
     ref_total = med(ref, "program") + med(ref, "x") if ref else None
-    idle_comp = med(runs["desktop"], "comp") if comp else None
+    idle_comp = (med(runs["desktop"], "comp") or 0.0) if comp else None
     checks = []
     for row, s, _, judged in plan:
         rows = runs[row]
+        if not rows:
+            print("%-12s no measurement" % row)
+            continue
         pr, xs = med(rows, "program"), med(rows, "x")
         total = (pr or 0.0) + xs
         ratio = total / ref_total if ref_total and s.program == "program" else None
@@ -437,6 +456,7 @@ def main():
                            % (s.name, extra, MUTTER_EXTRA_TARGET)))
     for s in sits:
         print("  %-12s %s" % (s.name, s.what))
+    checks += [(False, "measurement failed: " + f) for f in failed]
     for ok, text in checks:
         print(("PASS " if ok else "FAIL ") + text)
     return 0 if all(ok for ok, _ in checks) else 1
