@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "overlay/frame_push.h"
 #include "overlay/orb_look.h"
 #include "overlay/watcher.h"
 #include "overlay/window_shape.h"
@@ -116,8 +117,13 @@ void Watcher::request_repaint() {
   }
   const QRegion now = bounds_boxes(shown);
   for (Surface& s : surfaces_) {
-    s.window->update((painted_ | now).translated(-s.offset));
+    // The shape first: pixels pushed at once must land inside it.
     s.shape->follow(translated(shown, s.offset), visible_on);
+    const QRegion repaint = (painted_ | now).translated(-s.offset);
+    if (s.push)
+      s.push->push(repaint);
+    else
+      s.window->update(repaint);
   }
   // What is not drawn now is cleared by the repaint just asked for. (While
   // switched off the cores stay in: a platform may paint them to keep them

@@ -11,7 +11,7 @@ run_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xserver-xephyr xdotool x11-utils imagemagick python3 iproute2 xcompmgr
+  xvfb xauth xserver-xephyr xdotool x11-utils imagemagick python3 iproute2 xcompmgr
   xtrace mutter dbus picom
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64 googletest
