@@ -4,7 +4,7 @@
 #
 #   bench/overlay_cpu.sh [--build DIR] [--seconds S] [--size WxH] [--rounds N]
 #                        [--compositor none|mutter|picom|xcompmgr] [--only a,b]
-#                        [--no-trace] [--baseline DIR]
+#                        [--no-trace] [--baseline DIR]...
 #
 # Each measurement starts a fresh Xvfb (default 3840x2160), optionally a
 # compositing manager on it, then the program driven into one situation (table
@@ -31,8 +31,9 @@
 # every situation at most 0.05 of the reference; RSS at most 64 MB; under mutter
 # the compositor's extra at most 10 % of a core.
 #
-# --baseline DIR measures the program of a second build tree too, taking turns
-# with this one in every round: its rows end in "/base" and carry no targets.
+# --baseline DIR (may be repeated) measures the program of another build tree
+# too, taking turns with this one in every round: its rows end in "/" and the
+# tree's folder name, and carry no targets.
 #
 # Runs in a network namespace of its own (tests/support/isolated.sh): the
 # program sees only the alert situation's loopback connections.
@@ -353,12 +354,14 @@ def main():
                     choices=["none", "mutter", "picom", "xcompmgr"])
     ap.add_argument("--only", default="", help="comma-separated situations to run")
     ap.add_argument("--no-trace", action="store_true", help="skip the X round-trip pass")
-    ap.add_argument("--baseline", help="a second build tree whose program takes turns with this")
+    ap.add_argument("--baseline", action="append", default=[],
+                    help="another build tree whose program takes turns with this one")
     args = ap.parse_args()
     args.size = tuple(int(v) for v in args.size.split("x"))
     programs = [("", os.path.join(args.build, "overlay", "orvalune-watcher"))]
-    if args.baseline:
-        programs.append(("/base", os.path.join(args.baseline, "overlay", "orvalune-watcher")))
+    for tree in args.baseline:
+        programs.append(("/" + os.path.basename(os.path.normpath(tree)),
+                         os.path.join(tree, "overlay", "orvalune-watcher")))
     args.reference = os.path.join(args.build, "bench", "full_repaint_reference")
     for b in [p for _, p in programs] + [args.reference]:
         if not os.access(b, os.X_OK):
@@ -406,7 +409,7 @@ def main():
     print("(CPU in % of one core; cs/s: context switches a second, all threads;"
           " trips/s: X replies to the program a second)")
     comp = args.compositor != "none"
-    head = "%-12s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
+    head = "%-20s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
     if comp:
         head += " %8s %8s" % ("comp", "extra")
     head += " %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "X cs/s", "RSS MB", "trips/s",
@@ -419,12 +422,12 @@ def main():
     for row, s, _, judged in plan:
         rows = runs[row]
         if not rows:
-            print("%-12s no measurement" % row)
+            print("%-20s no measurement" % row)
             continue
         pr, xs = med(rows, "program"), med(rows, "x")
         total = (pr or 0.0) + xs
         ratio = total / ref_total if ref_total and s.program == "program" else None
-        line = "%-12s %8s %8.2f %8.2f %6s" % (
+        line = "%-20s %8s %8.2f %8.2f %6s" % (
             row, "%.2f" % pr if pr is not None else "-", xs, total,
             "%.3f" % ratio if ratio is not None else "-")
         extra = None
@@ -455,7 +458,7 @@ def main():
                            "%s: mutter's extra %.2f %% of a core (target <= %g %%)"
                            % (s.name, extra, MUTTER_EXTRA_TARGET)))
     for s in sits:
-        print("  %-12s %s" % (s.name, s.what))
+        print("  %-20s %s" % (s.name, s.what))
     checks += [(False, "measurement failed: " + f) for f in failed]
     for ok, text in checks:
         print(("PASS " if ok else "FAIL ") + text)
