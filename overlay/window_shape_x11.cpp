@@ -1,14 +1,15 @@
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
+#include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
 
 #include "overlay/window_shape.h"
 
@@ -19,8 +20,8 @@ namespace {
 // when the server lacks it.
 uint8_t xfixes_first_event(xcb_connection_t* conn) {
   const char name[] = "XFIXES";
-  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-      conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr);
+  xcb_query_extension_reply_t* reply =
+      xcb_query_extension_reply(conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr);
   const uint8_t first = reply && reply->present ? reply->first_event : 0;
   free(reply);
   return first;
@@ -55,12 +56,22 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
   void follow(const DrawnBounds& companion, bool on) override {
-    last_ = companion;
-    last_on_ = on;
     const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
     const double dpr = window_.devicePixelRatioF();
-    const bool cut = !QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
+    // Qt reads the compositor's selection anew on each call (and allocates for
+    // it); where XFixes reports its changes, once per change is enough.
+    if (xfixes_event_ == 0 || !compositing_known_) {
+      compositing_ = QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
+      compositing_known_ = true;
+    }
+    const bool cut = !compositing_;
     const bool fresh = win != win_;
+    // A steady frame (the orb breathing at rest) changes neither shape: no work.
+    if (!fresh && on == last_on_ && cut == cut_ && dpr == dpr_ && same_shapes(companion, last_))
+      return;
+    last_ = companion;
+    last_on_ = on;
+    dpr_ = dpr;
     win_ = win;
     if (fresh) {
       const uint32_t transparent = 0;
@@ -72,15 +83,15 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     input_ = input;
 
     // Switched off, the cores alone stay: their dark disc is what is left.
-    const QRegion shown =
-        !cut ? QRegion() : on ? covering_pixels(companion, companion.widest, dpr) : input;
+    const QRegion shown = !cut ? QRegion()
+                          : on ? covering_pixels(companion, companion.widest, dpr)
+                               : input;
     if (fresh || shown != shown_ || cut != cut_) {
       added_ = !fresh && cut && cut_ ? shown.subtracted(shown_) : QRegion();
       if (cut)
         send(XCB_SHAPE_SK_BOUNDING, shown);
       else
-        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0,
-                       XCB_PIXMAP_NONE);
+        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
     }
     shown_ = shown;
     cut_ = cut;
@@ -94,18 +105,34 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     // this filter returns, so the shape follows on the next turn of the loop.
     if (xfixes_event_ != 0 && (ev->response_type & 0x7f) == xfixes_event_)
       QMetaObject::invokeMethod(
-          &window_, [this] { follow(last_, last_on_); }, Qt::QueuedConnection);
+          &window_,
+          [this] {
+            compositing_known_ = false;
+            follow(last_, last_on_);
+          },
+          Qt::QueuedConnection);
     return (ev->response_type & 0x7f) == XCB_EXPOSE && uncovered_by_shape(ev);
   }
 
  private:
+  // What both shapes are made of: the orbs' places, their cores and widest
+  // discs, and the bubble (not the breathing radius or phase).
+  static bool same_shapes(const DrawnBounds& a, const DrawnBounds& b) {
+    return a.empty == b.empty && a.orbs[0] == b.orbs[0] && a.orbs[1] == b.orbs[1] &&
+           a.core == b.core && a.widest == b.widest && a.bubble == b.bubble;
+  }
+
   // True for an Expose of this window, already shown, that lies in what the
   // last bounding-shape change added; the change's last event ends the match.
   bool uncovered_by_shape(const xcb_generic_event_t* ev) {
     const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
     if (ex->window != win_ || added_.isEmpty() || !window_.windowHandle() ||
-        !window_.windowHandle()->isExposed() ||
-        !QRegion(ex->x, ex->y, ex->width, ex->height).subtracted(added_).isEmpty())
+        !window_.windowHandle()->isExposed())
+      return false;
+    // The server exposes the bands of what it added; a band of another cut
+    // (part of it hidden under another window) falls to Qt, which is safe.
+    const QRect r(ex->x, ex->y, ex->width, ex->height);
+    if (std::none_of(added_.begin(), added_.end(), [&r](const QRect& a) { return a.contains(r); }))
       return false;
     if (ex->count == 0) added_ = QRegion();
     return true;
@@ -131,6 +158,9 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   bool cut_ = false;
   DrawnBounds last_;
   bool last_on_ = true;
+  double dpr_ = 0;
+  bool compositing_ = false;
+  bool compositing_known_ = false;
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {
