@@ -40,29 +40,54 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
   if (orv::now_ms() < say_until) draw_bubble(p, bx, by);
 }
 
+namespace {
+
+// The pens, brushes and gradient stops of the orb's colours, made again only
+// when a colour changes, so that a frame builds none of them.
+class OrbTools {
+ public:
+  const OrbTools& of(const QColor& ring, const QColor& glow, const QColor& dot,
+                     const QColor& pulse) {
+    if (ring != ring_) ring_pen = QPen(ring_ = ring, orb::RING_PEN);
+    if (glow != glow_) glow_stops = {{0, glow_ = glow}, {1, QColor(Qt::transparent)}};
+    if (dot != dot_) dot_brush = QBrush(dot_ = dot);
+    if (pulse != pulse_) pulse_pen = QPen(pulse_ = pulse, orb::PULSE_PEN);
+    return *this;
+  }
+  QPen ring_pen, pulse_pen;
+  QBrush dot_brush;
+  QGradientStops glow_stops;
+
+ private:
+  QColor ring_, glow_, dot_, pulse_;
+};
+
+}  // namespace
+
 void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, const QColor& glow,
                        const QColor& dot, const QColor& pulse) const {
+  static OrbTools cache;  // the GUI thread's alone
+  const OrbTools& tools = cache.of(ring, glow, dot, pulse);
   const QPointF c(cx, cy);
   const double g = orb::glow_radius(radius, radius_base);
   QRadialGradient gradient(c, std::max(orb::GLOW_GRADIENT_MIN, g));
-  gradient.setColorAt(0, glow);
-  gradient.setColorAt(1, Qt::transparent);
+  gradient.setStops(tools.glow_stops);
   p.setPen(Qt::NoPen);
   p.setBrush(gradient);
   p.drawEllipse(c, g, g);
 
   const double r = orb::ring_radius(radius);
-  p.setPen(QPen(ring, orb::RING_PEN));
+  p.setPen(tools.ring_pen);
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(c, r, r);
 
   p.setPen(Qt::NoPen);
-  p.setBrush(dot);
+  p.setBrush(tools.dot_brush);
   p.drawEllipse(c, orb::DOT_RADIUS, orb::DOT_RADIUS);
 
   if (look_of(state).pulse_ring) {
     const double pr = orb::pulse_radius(r, phase);
-    p.setPen(QPen(pulse, orb::PULSE_PEN));
+    p.setPen(tools.pulse_pen);
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, pr, pr);
   }
