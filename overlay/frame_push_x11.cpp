@@ -1,5 +1,3 @@
-#include <xcb/xcb.h>
-
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QImage>
@@ -10,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include "overlay/frame_push.h"
 

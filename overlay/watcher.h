@@ -38,8 +38,8 @@ class Watcher : public QWidget {
 
  public:
   static constexpr int FPS = 60;
-  static constexpr double FOLLOW_T = 0.12;  // share of the remaining distance closed per frame
-  static constexpr double MERGE_T = 0.1;    // share of the remaining split closed per frame
+  static constexpr double FOLLOW_T = 0.12;    // share of the remaining distance closed per frame
+  static constexpr double MERGE_T = 0.1;      // share of the remaining split closed per frame
   static constexpr int CURSOR_OFFSET_X = 34;  // the follow point sits right of and below the
   static constexpr int CURSOR_OFFSET_Y = 38;  // pointer, so the orb never hides what it points at
   static constexpr double PULSE_STEP = 0.12;

@@ -125,8 +125,7 @@ bool Watcher::event(QEvent* e) {
       for (const Surface& s : surfaces_)
         if (s.window != this) s.window->setVisible(e->type() == QEvent::Show);
       break;
-    default:
-      break;
+    default: break;
   }
   return QWidget::event(e);
 }

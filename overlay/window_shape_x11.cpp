@@ -1,6 +1,3 @@
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
-
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QMetaObject>
@@ -10,6 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include "overlay/window_shape.h"
 

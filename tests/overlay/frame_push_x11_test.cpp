@@ -7,7 +7,6 @@
 // in, or lost one to an exposure shows here.
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,6 +14,8 @@
 #include <QX11Info>
 #include <functional>
 #include <string>
+
+#include <xcb/xcb.h>
 
 #include "overlay/line_tables.h"
 #include "tests/support/watcher_fixture.h"

@@ -1,5 +1,6 @@
-// main() for the widget tests: Qt's offscreen platform unless QT_QPA_PLATFORM names another, a QApplication, and the
-// data directory in a fresh temporary folder so no test writes next to the build.
+// main() for the widget tests: Qt's offscreen platform unless QT_QPA_PLATFORM names another, a
+// QApplication, and the data directory in a fresh temporary folder so no test writes next to the
+// build.
 
 #include <QApplication>
 #include <gtest/gtest.h>
