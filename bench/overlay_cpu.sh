@@ -4,7 +4,7 @@
 #
 #   bench/overlay_cpu.sh [--build DIR] [--seconds S] [--size WxH] [--rounds N]
 #                        [--compositor none|mutter|picom|xcompmgr] [--only a,b]
-#                        [--no-trace] [--baseline DIR]...
+#                        [--no-trace] [--baseline DIR]... [--window-kinds]
 #
 # Each measurement starts a fresh Xvfb (default 3840x2160), optionally a
 # compositing manager on it, then the program driven into one situation (table
@@ -30,6 +30,10 @@
 # bubble up, at most 5 % with the pointer moving, at most 0.5 % switched off;
 # every situation at most 0.05 of the reference; RSS at most 64 MB; under mutter
 # the compositor's extra at most 10 % of a core.
+#
+# --window-kinds adds two rows for comparing window kinds under a compositor:
+# the same gliding orb drawn on a desktop-sized window with partial repaints and
+# on a small window that moves with it (bench/window_kind_probe.cpp).
 #
 # --baseline DIR (may be repeated) measures the program of another build tree
 # too, taking turns with this one in every round: its rows end in "/" and the
@@ -166,7 +170,8 @@ class Situation:
     def __init__(self, name, what, target=None, program="program", pointer=None, driver=None,
                  setup=None, loopback=False, log_has=None):
         self.name, self.what, self.target = name, what, target
-        self.program = program  # "program", "reference" or None (the desktop alone)
+        # "program", "reference", "probe <kind>" or None (the desktop alone)
+        self.program = program
         self.pointer = pointer
         self.driver, self.setup, self.loopback, self.log_has = driver, setup, loopback, log_has
 
@@ -188,6 +193,10 @@ def situations(w, h):
         Situation("alert", "loopback connections to ::1 churning, alert held", None,
                   pointer=centre, loopback=True, log_has="ALERT("),
         Situation("off", "switched off through the popup", 0.5, pointer=here, setup=switch_off),
+        Situation("big window", "probe: a gliding orb on a desktop-sized window",
+                  program="probe desktop", pointer=centre),
+        Situation("small window", "probe: the same orb on a small window moving with it",
+                  program="probe small", pointer=centre),
     ]
 
 
@@ -299,8 +308,10 @@ def measure(sit, args, program, tap=False):
             app = None
             if sit.program == "program":
                 app = d.start(env)
-            elif sit.program == "reference":
-                app = subprocess.Popen([args.reference], env=dict(d.env, **env),
+            elif sit.program:
+                command = [args.reference] if sit.program == "reference" else \
+                    [args.probe, sit.program.split()[1]]
+                app = subprocess.Popen(command, env=dict(d.env, **env),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 d.others.append(app)
             if sit.driver:
@@ -354,6 +365,8 @@ def main():
                     choices=["none", "mutter", "picom", "xcompmgr"])
     ap.add_argument("--only", default="", help="comma-separated situations to run")
     ap.add_argument("--no-trace", action="store_true", help="skip the X round-trip pass")
+    ap.add_argument("--window-kinds", action="store_true",
+                    help="add the desktop-sized and the small moving window probes")
     ap.add_argument("--baseline", action="append", default=[],
                     help="another build tree whose program takes turns with this one")
     args = ap.parse_args()
@@ -363,11 +376,13 @@ def main():
         programs.append(("/" + os.path.basename(os.path.normpath(tree)),
                          os.path.join(tree, "overlay", "orvalune-watcher")))
     args.reference = os.path.join(args.build, "bench", "full_repaint_reference")
-    for b in [p for _, p in programs] + [args.reference]:
+    args.probe = os.path.join(args.build, "bench", "window_kind_probe")
+    for b in [p for _, p in programs] + [args.reference, args.probe]:
         if not os.access(b, os.X_OK):
             sys.exit("missing %s: build first" % b)
 
-    sits = situations(*args.size)
+    sits = [s for s in situations(*args.size)
+            if args.window_kinds or not (s.program or "").startswith("probe")]
     if args.only:
         keep = set(args.only.split(",")) | {"desktop", "reference"}
         sits = [s for s in sits if s.name in keep]
