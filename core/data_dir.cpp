@@ -1,6 +1,7 @@
 #include "core/data_dir.h"
 
-#include "core/file_io.h"
+#include "core/environment.h"
+#include "core/file_system.h"
 
 namespace orv {
 
@@ -10,7 +11,7 @@ std::string AI_DB_PATH;
 
 DataPaths resolve_data_paths(const std::optional<std::string>& program_data) {
   std::string dir = join_path(program_data.value_or("."), "OrvaluneWatcher");
-  if (!make_directories(dir)) dir = ".";
+  if (!current_file_system().make_directories(dir)) dir = ".";
   return {dir, join_path(dir, "OrvaluneWatcher_log.txt"),
           join_path(dir, "OrvaluneWatcher_ai_db.json")};
 }

@@ -4,7 +4,7 @@
 
 #include "core/clock.h"
 #include "core/data_dir.h"
-#include "core/file_io.h"
+#include "core/file_system.h"
 
 namespace orv {
 
@@ -26,7 +26,7 @@ std::string format_log_line(const std::tm& when, const std::string& msg, const c
 
 void log(const std::string& msg) {
   try {
-    append_to_file(LOG_PATH, format_log_line(local_now(), msg, LINE_END));
+    current_file_system().append(LOG_PATH, format_log_line(local_now(), msg, LINE_END));
   } catch (...) {
     // A log line that cannot be written is lost; the caller carries on.
   }

@@ -22,8 +22,8 @@ std::optional<std::string> wide_to_utf8(const std::wstring& wide) {
   if (wide.empty()) return std::string();
   if (wide.size() > INT_MAX) return std::nullopt;
   const int in = static_cast<int>(wide.size());
-  const int n =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), in, nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), in, nullptr, 0,
+                                    nullptr, nullptr);
   if (n <= 0) return std::nullopt;
   std::string out(static_cast<size_t>(n), '\0');
   if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), in, out.data(), n, nullptr,

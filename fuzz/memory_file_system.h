@@ -1,12 +1,13 @@
 #pragma once
-// The pattern store's file steps on files held in memory, so a fuzzer can load
-// and save millions of times without touching the disk.
+// The file steps on files held in memory, so a fuzzer can load and save
+// millions of times without touching the disk. Folders are not kept: any folder
+// exists.
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "watch/atomic_file.h"
+#include "core/file_system.h"
 
 namespace orv::fuzzing {
 
@@ -22,6 +23,11 @@ class MemoryFileSystem final : public FileSystem {
       return false;
     }
     *out = it->second;
+    return true;
+  }
+  bool make_directories(const std::string&) override { return true; }
+  bool append(const std::string& path, const std::string& bytes) override {
+    files[path] += bytes;
     return true;
   }
   std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string*) override {

@@ -51,7 +51,7 @@ void expect_round_trip(const std::string& text, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static orv::testing::FakeClock clock;
-  clock.set(1'765'000'000.0);  // the same times for every run of an input
+  clock.set(1'765'000'000.0);   // the same times for every run of an input
   orv::LOG_PATH = "/dev/null";  // the load and save lines are formatted and dropped
 
   MemoryFileSystem fs;

@@ -40,8 +40,8 @@ constexpr int MAX_CONNECTIONS = 12;
 // Addresses that take the interesting branches of the address rules; the
 // fuzzer adds arbitrary texts of its own.
 const char* const ADDRESSES[] = {
-    "8.8.8.8", "185.1.2.3", "45.0.0.1", "::1", "2001:db8::1", "172.16.0.1", "172.x.1.1",
-    "10.0.0.1", "127.0.0.1", "192.168.1.1", "", "1.1.1.1", "fe80::1%eth0",
+    "8.8.8.8",  "185.1.2.3", "45.0.0.1",    "::1", "2001:db8::1", "172.16.0.1",   "172.x.1.1",
+    "10.0.0.1", "127.0.0.1", "192.168.1.1", "",    "1.1.1.1",     "fe80::1%eth0",
 };
 
 [[noreturn]] void fail(const std::string& what) {

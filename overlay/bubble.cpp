@@ -9,8 +9,7 @@ std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const c
   auto doc = std::make_unique<QTextDocument>();
   const QString c = QString::fromLatin1(colour);
   // The style sheet must be in place before the content, or it does not apply.
-  doc->setDefaultStyleSheet("body{color:" + c + "; background:transparent;} b{color:" + c +
-                            ";}");
+  doc->setDefaultStyleSheet("body{color:" + c + "; background:transparent;} b{color:" + c + ";}");
   doc->setHtml(html);
   doc->setDefaultFont(QFont("Segoe UI", 11));
   doc->setTextWidth(text_width);

@@ -13,7 +13,8 @@ _HardKeyWatcher::_HardKeyWatcher(QCoreApplication* a, Watcher* w, std::unique_pt
 }
 
 void _HardKeyWatcher::poll() {
-  const bool esc = keys->is_down(vk::ESC);
+  const KeySnapshot down = keys->read();
+  const bool esc = down.is_down(vk::ESC);
   if (esc && !_esc_down) {
     _esc_down = true;
     try {
@@ -27,9 +28,9 @@ void _HardKeyWatcher::poll() {
   if (!esc) _esc_down = false;
 
   // Only these three are read, so the chord also counts with other keys held.
-  const bool ctrl = keys->is_down(vk::CTRL);
-  const bool alt = keys->is_down(vk::ALT);
-  const bool p = keys->is_down(vk::P);
+  const bool ctrl = down.is_down(vk::CTRL);
+  const bool alt = down.is_down(vk::ALT);
+  const bool p = down.is_down(vk::P);
   const bool chord = ctrl && alt && p;
   if (chord && !_pat_down) {
     _pat_down = true;

@@ -8,10 +8,14 @@ namespace {
 // does not consume the key, so the focused application still gets it.
 class AsyncKeys final : public KeyState {
  public:
-  bool is_down(int code) override {
-    // Note: only the high bit means "down now"; the low bit says "pressed since
-    // the last call" and would make a single press look held.
-    return (static_cast<unsigned short>(GetAsyncKeyState(code)) & 0x8000) != 0;
+  KeySnapshot read() override {
+    KeySnapshot keys;
+    for (int code : vk::WATCHED) {
+      // Note: only the high bit means "down now"; the low bit says "pressed
+      // since the last call" and would make a single press look held.
+      if (static_cast<unsigned short>(GetAsyncKeyState(code)) & 0x8000) keys.set_down(code);
+    }
+    return keys;
   }
 };
 

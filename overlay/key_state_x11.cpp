@@ -1,36 +1,70 @@
 // Note: Qt's headers come before Xlib's, whose macros (None, Bool, KeyPress)
 // break them.
 // clang-format off
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QX11Info>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <X11/extensions/XKB.h>
+#include <xcb/xcb.h>
 // clang-format on
 
+#include <initializer_list>
 #include <vector>
 
 #include "overlay/key_state.h"
 
 namespace {
 
-// Reads the server's key map with XQueryKeymap on the application's own X
+// Reads the server's key map with one XQueryKeymap on the application's own X
 // connection. Nothing is grabbed, so every key still goes to the focused
-// window. A virtual-key code stands for all the keycodes of its keysyms (both
-// Ctrl keys, both Alt keys), resolved once from the keyboard mapping.
-class X11Keys final : public KeyState {
+// window. A virtual-key code stands for every keycode that carries one of its
+// keysyms (both Ctrl keys, both Alt keys).
+//
+// Which keycodes those are follows the keyboard mapping as it changes
+// (setxkbmap, xmodmap, a desktop's layout switch, the keymap a Wayland
+// compositor's virtual keyboard brings to XWayland): the change arrives in
+// Qt's event stream, and the next reading looks the keycodes up afresh.
+class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
  public:
   explicit X11Keys(Display* display) : display_(display) {
-    add(vk::ESC, {XK_Escape});
-    add(vk::CTRL, {XK_Control_L, XK_Control_R});
-    add(vk::ALT, {XK_Alt_L, XK_Alt_R});
-    add(vk::P, {XK_p, XK_P});
+    int opcode = 0, error = 0;
+    if (!XQueryExtension(display_, "XKEYBOARD", &opcode, &xkb_event_, &error)) xkb_event_ = -1;
+    look_up_keycodes();
+    QCoreApplication::instance()->installNativeEventFilter(this);
   }
 
-  bool is_down(int code) override {
+  ~X11Keys() override {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+  }
+
+  KeySnapshot read() override {
+    if (mapping_changed_) look_up_keycodes();
     char keys[32];
     XQueryKeymap(display_, keys);
-    for (const Binding& b : bindings_) {
-      if (b.vk != code) continue;
-      if (keys[b.keycode / 8] & (1 << (b.keycode % 8))) return true;
+    KeySnapshot snapshot;
+    for (const Binding& b : bindings_)
+      if (keys[b.keycode / 8] & (1 << (b.keycode % 8))) snapshot.set_down(b.vk);
+    return snapshot;
+  }
+
+  // Only notes the change; Qt still handles the event itself.
+  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const int kind = event->response_type & 0x7f;
+    if (kind == XCB_MAPPING_NOTIFY) {
+      // Clients that use XKB get the XKB events below instead, but a server
+      // without XKB, or one that sends both, says it this way.
+      const auto* m = static_cast<const xcb_mapping_notify_event_t*>(message);
+      if (m->request == XCB_MAPPING_KEYBOARD) mapping_changed_ = true;
+    } else if (kind == xkb_event_) {
+      // Every XKB event has its own type in the second byte. Qt selects these
+      // two on its connection: a new keymap, or a change to the current one.
+      const int xkb_type = reinterpret_cast<const unsigned char*>(event)[1];
+      if (xkb_type == XkbNewKeyboardNotify || xkb_type == XkbMapNotify) mapping_changed_ = true;
     }
     return false;
   }
@@ -38,17 +72,48 @@ class X11Keys final : public KeyState {
  private:
   struct Binding {
     int vk;
-    KeyCode keycode;
+    unsigned keycode;
   };
 
-  void add(int code, std::initializer_list<KeySym> syms) {
-    for (KeySym s : syms) {
-      const KeyCode k = XKeysymToKeycode(display_, s);
-      if (k != 0) bindings_.push_back({code, k});  // 0: the keysym is on no key
+  // Asks the server for the keyboard mapping itself: Xlib's cached copy is
+  // refreshed only by MappingNotify events that Xlib sees, and Qt's xcb
+  // connection takes all events, so it stays as it was at start. A keysym
+  // counts in the first group's two levels (the unshifted and shifted
+  // symbols), as a key's label shows it. A failed request keeps the last
+  // keycodes.
+  void look_up_keycodes() {
+    mapping_changed_ = false;
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(display_, &min, &max);
+    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per);
+    if (!map) return;
+    bindings_.clear();
+    for (int k = min; k <= max; ++k) {
+      const KeySym* syms = map + (k - min) * per;
+      for (int level = 0; level < per && level < 2; ++level)
+        add(static_cast<unsigned>(k), syms[level]);
     }
+    XFree(map);
+  }
+
+  void add(unsigned keycode, KeySym sym) {
+    static const struct {
+      int vk;
+      std::initializer_list<KeySym> syms;
+    } keys[] = {
+        {vk::ESC, {XK_Escape}},
+        {vk::CTRL, {XK_Control_L, XK_Control_R}},
+        {vk::ALT, {XK_Alt_L, XK_Alt_R}},
+        {vk::P, {XK_p, XK_P}},
+    };
+    for (const auto& key : keys)
+      for (KeySym s : key.syms)
+        if (s == sym) bindings_.push_back({key.vk, keycode});
   }
 
   Display* display_;
+  int xkb_event_ = -1;  // the XKEYBOARD extension's first event code; -1: none
+  bool mapping_changed_ = false;
   std::vector<Binding> bindings_;
 };
 

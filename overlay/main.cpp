@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
   // XWayland unless the user chose a platform.
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "xcb");
+  // The program draws no GL; without this Qt's xcb platform loads its GLX
+  // integration and with it the GL driver (Mesa's LLVM alone is tens of MB).
+  if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
 #endif
 
   QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -4,7 +4,7 @@ namespace {
 
 class NoKeys final : public KeyState {
  public:
-  bool is_down(int) override { return false; }
+  KeySnapshot read() override { return KeySnapshot(); }
 };
 
 }  // namespace

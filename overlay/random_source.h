@@ -9,7 +9,7 @@
 class RandomSource {
  public:
   virtual ~RandomSource() = default;
-  virtual double uniform() = 0;                  // in [0, 1)
+  virtual double uniform() = 0;                   // in [0, 1)
   virtual std::size_t choice(std::size_t n) = 0;  // in [0, n), n > 0
 };
 

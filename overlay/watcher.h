@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "overlay/drawn_bounds.h"
+#include "overlay/pointer_source.h"
 #include "overlay/random_source.h"
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
@@ -145,6 +146,7 @@ class Watcher : public QWidget {
   bool patrol_forced = false;
   int64_t last_patrol_say = 0;
   std::unique_ptr<RandomSource> rng;
+  std::unique_ptr<PointerSource> pointer = make_pointer_source();
 
   // The ON/OFF popup guard.
   bool _menu_open = false;

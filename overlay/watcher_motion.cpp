@@ -1,4 +1,3 @@
-#include <QCursor>
 #include <cmath>
 
 #include "core/clock.h"
@@ -13,7 +12,7 @@
 
 void Watcher::read_mouse() {
   if (!visible_on) return;
-  const QPoint p = QCursor::pos();
+  const QPoint p = pointer->sample();
   for (Surface& s : surfaces_) s.shape->pointer_at(QPointF(p - v.topLeft() - s.offset));
   const double d = std::hypot(double(p.x() - mx), double(p.y() - my));
   mx = p.x();
@@ -57,7 +56,7 @@ QPointF Watcher::choose_target(int64_t t) {
 std::vector<QPoint> Watcher::_patrol_points() const { return patrol_route(v, ROUTE_INSET); }
 
 void Watcher::_reset_to_mouse() {
-  const QPoint p = QCursor::pos();
+  const QPoint p = pointer->pos();
   mx = p.x();
   my = p.y();
   x = mx + CURSOR_OFFSET_X;

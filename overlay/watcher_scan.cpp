@@ -19,8 +19,8 @@ void Watcher::scan() {
     const std::string st = alert ? "alert" : "warn";
     _hold_state(st, alert ? STATE_HOLD_ALERT_SEC : STATE_HOLD_WARN_SEC);
     say(QString::fromUtf8(alert ? "<b>경보</b> " : "<b>주의</b> ") +
-        QString::fromStdString(worst->text) + "<br><span style='opacity:.9'>IP: " +
-        QString::fromStdString(worst->address) + "</span>");
+        QString::fromStdString(worst->text) +
+        "<br><span style='opacity:.9'>IP: " + QString::fromStdString(worst->address) + "</span>");
     orv::log(worst->text + " ip=" + worst->address);
   } else if (state != "guard" && orv::wall_seconds() > state_until) {
     _set_state("guard");

@@ -6,14 +6,14 @@ set -euo pipefail
 
 run_pkgs=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev libqt5x11extras5-dev libx11-dev libxcb-shape0-dev libxext-dev
+  qtbase5-dev libqt5x11extras5-dev libx11-dev libxcb-shape0-dev libxext-dev libxi-dev
   fonts-noto-cjk fonts-symbola
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xserver-xephyr xdotool x11-utils imagemagick python3 iproute2 xcompmgr
+  xvfb xauth xserver-xephyr xdotool x11-utils x11-xkb-utils imagemagick python3 iproute2 xcompmgr
   xtrace mutter dbus picom
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
 )
 

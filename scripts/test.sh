@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless: unit and widget
-# tests on Qt's offscreen platform, desktop tests each on an Xvfb of their own,
-# then the unit and widget tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer from a second build directory, the fuzz targets
-# (clang, a third build directory) for a minute each, then the Qt-free parts
-# built as Windows programs (mingw-w64) and their tests run under Wine.
+# Installs what is missing, checks the C++ files are laid out as .clang-format
+# says, builds, and runs every test headless: unit and widget tests on Qt's
+# offscreen platform, desktop tests each on an Xvfb of their own, then the unit
+# and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+# from a second build directory, the fuzz targets (clang, a third build
+# directory) for a minute each, then the Qt-free parts built as Windows
+# programs (mingw-w64) and their tests run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh" test
+
+echo "== format"
+# Every C++ file of the project, committed or not (the build folders are ignored).
+git -C "$root" ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' |
+  (cd "$root" && xargs -0 clang-format --dry-run --Werror)
 
 echo "== build and test"
 "$root/scripts/build.sh" -DORV_WERROR=ON

@@ -77,7 +77,8 @@ bool is_suspicious_prefix(std::string_view ip) {
   for (std::size_t i = 0; i < ip.size() && i < 4; ++i) {
     field = field << 8 | static_cast<unsigned char>(ip[i]);
     if (ip[i] == '.')
-      return std::find(PACKED_PREFIXES.begin(), PACKED_PREFIXES.end(), field) != PACKED_PREFIXES.end();
+      return std::find(PACKED_PREFIXES.begin(), PACKED_PREFIXES.end(), field) !=
+             PACKED_PREFIXES.end();
   }
   return false;
 }

@@ -85,13 +85,15 @@ inline int leading_digits(const char* p, uint64_t* value) {
   const uint64_t x = v ^ 0x3030303030303030;  // a digit becomes its value, 0 to 9
   // The high bit of each byte that is no digit: one of 0x80 or above, or one that
   // adding 0x76 lifts past 0x7F (above 9). No byte carries into the next.
-  const uint64_t not_digit = (((x & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | x) & 0x8080808080808080;
+  const uint64_t not_digit =
+      (((x & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | x) & 0x8080808080808080;
   const int n = not_digit ? lowest_bit(not_digit) >> 3 : 8;
   if (n == 0) {
     *value = 0;
     return 0;
   }
-  // The n digits as the last of eight, with zeros before them, then combined in pairs, fours, eights.
+  // The n digits as the last of eight, with zeros before them, then combined in
+  // pairs, fours, eights.
   uint64_t d = x << (8 * (8 - n));
   d = d * 10 + (d >> 8);
   d = (((d & 0x000000FF000000FF) * 0x000F424000000064) +
@@ -139,7 +141,8 @@ bool decimal_to_real(std::string_view s, double* out) {
   std::string_view body = s;
   if (!body.empty() && (body[0] == '-' || body[0] == '+')) body.remove_prefix(1);
   // from_chars would also take "inf" and "nan"; only digit forms are decimal reals.
-  if (body.empty() || !(is_digit(body[0]) || (body[0] == '.' && body.size() > 1 && is_digit(body[1]))))
+  if (body.empty() ||
+      !(is_digit(body[0]) || (body[0] == '.' && body.size() > 1 && is_digit(body[1]))))
     return false;
   double d = 0.0;
   auto r = std::from_chars(body.data(), body.data() + body.size(), d);
@@ -339,7 +342,8 @@ char* write_real(char* p, double d) {
   if (write_short_fixed(&p, d)) return p;
   // Shortest round-trip digits, as d.ddde±XX.
   char sci[32];
-  const char* const sci_end = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
+  const char* const sci_end =
+      std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
   const char* e = sci_end - 1;
   while (*e != 'e') --e;
   int exp = 0;

@@ -58,7 +58,6 @@ std::size_t invalid_utf8_at(const std::string& text) {
   return std::string::npos;
 }
 
-
 // Keys of a pattern record ("hits", "score", "first", "last", "burst").
 constexpr std::size_t RECORD_KEYS = 5;
 
@@ -234,8 +233,7 @@ bool Reader::value(JsonValue* out) {
       if (!literal("Infinity", 8)) break;
       *out = JsonValue(std::numeric_limits<double>::infinity());
       return true;
-    default:
-      return number(out);
+    default: return number(out);
   }
   return fail("invalid value");
 }
@@ -255,9 +253,11 @@ bool Reader::number(JsonValue* out) {
   p_ = const_cast<char*>(after);
   if (n.is_real)
     *out = JsonValue(n.real);
-  else if (n.is_big)
+  else if (n.is_big) {
+    if (static_cast<std::size_t>(after - start) - (*start == '-') > JSON_MAX_INT_DIGITS)
+      return fail("integer of more than 4300 digits");
     *out = JsonValue(BigInt{std::string(start, after)});
-  else
+  } else
     *out = JsonValue(n.integer);
   return true;
 }

@@ -109,7 +109,9 @@ void JsonObject::index_member(std::size_t i) {
 bool JsonObject::operator==(const JsonObject& other) const { return members_ == other.members_; }
 
 JsonValue::JsonValue(JsonArray a) : kind_(Kind::Array) { p_.array_ = new JsonArray(std::move(a)); }
-JsonValue::JsonValue(JsonObject o) : kind_(Kind::Object) { p_.object_ = new JsonObject(std::move(o)); }
+JsonValue::JsonValue(JsonObject o) : kind_(Kind::Object) {
+  p_.object_ = new JsonObject(std::move(o));
+}
 
 JsonValue::JsonValue(const JsonValue& o) : kind_(Kind::Null) { *this = o; }
 

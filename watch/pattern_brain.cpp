@@ -9,7 +9,9 @@
 #include "core/clock.h"
 #include "core/event_log.h"
 #include "watch/address_rules.h"
+#include "watch/atomic_file.h"
 #include "watch/blank_text.h"
+#include "watch/exact_order.h"
 #include "watch/json_number.h"
 #include "watch/json_reader.h"
 #include "watch/json_writer.h"
@@ -114,29 +116,25 @@ RecordFields record_fields(JsonObject& rec) {
 // a text, then its address.
 struct PruneKey {
   bool is_text = false;
-  double number = 0.0;
+  ExactNumber number;
   const std::string* text = nullptr;
   const std::string* address = nullptr;
   std::size_t index = 0;
 };
 
-// A strict weak order, NaN before every number (a NaN "last" is garbage; it goes
-// first), so sorting is well defined for any file.
+// Numbers by exact value, as python's sort orders ints and floats, so that two
+// different integers beyond 2^53 never tie; NaN (garbage) first, so the order
+// is well defined for any file.
 bool prune_before(const PruneKey& a, const PruneKey& b) {
-  if (a.is_text) {
-    int c = a.text->compare(*b.text);
-    if (c != 0) return c < 0;
-  } else {
-    bool an = std::isnan(a.number), bn = std::isnan(b.number);
-    if (an != bn) return an;
-    if (!an && a.number != b.number) return a.number < b.number;
-  }
+  const int c = a.is_text ? a.text->compare(*b.text) : compare_exact(a.number, b.number);
+  if (c != 0) return c < 0;
   return *a.address < *b.address;
 }
 
 }  // namespace
 
-PatternBrain::PatternBrain(std::string path) : PatternBrain(std::move(path), real_file_system()) {}
+PatternBrain::PatternBrain(std::string path)
+    : PatternBrain(std::move(path), current_file_system()) {}
 
 PatternBrain::PatternBrain(std::string path_in, FileSystem& fs)
     : path(std::move(path_in)), fs_(&fs) {
@@ -188,7 +186,8 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
   int64_t hits = 0;
   if (hits_field && !lenient_int(*hits_field, &hits)) return std::nullopt;
   if (hits == INT64_MAX) return std::nullopt;
-  JsonArray* const burst = burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
+  JsonArray* const burst =
+      burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
   auto in_window = [now](double t) { return now - t <= BURST_WINDOW; };
   // Times are oldest first, so normally what drops out is a run at the front and
   // most sightings drop nothing; only then is anything moved.
@@ -267,12 +266,8 @@ bool PatternBrain::prune(std::string* error) {
     } else if (last->is_string()) {
       k.is_text = any_text = true;
       k.text = &last->as_string();
-    } else if (last->is_real() || last->is_int() || last->is_bool()) {
+    } else if (exact_number(*last, &k.number)) {
       any_number = true;
-      number_as_real(*last, &k.number);
-    } else if (last->is_big_int()) {
-      any_number = true;
-      decimal_to_real(last->as_big_int().digits, &k.number);
     } else {
       *error = "\"last\" of " + address + " cannot be ordered";
       return false;

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "watch/atomic_file.h"
+#include "core/file_system.h"
 #include "watch/json_value.h"
 
 namespace orv {
@@ -47,9 +47,10 @@ class PatternBrain {
   static constexpr double POINTS_HIGH_PORT = 0.3;     // remote port HIGH_PORT or above
   static constexpr int HIGH_PORT = 20000;
 
-  // Loads the file at `path` (and logs the load line).
+  // Loads the file at `path` (and logs the load line), on the file system in
+  // force.
   explicit PatternBrain(std::string path);
-  // The same on the given file system (tests inject failures through it).
+  // The same on the given file system.
   PatternBrain(std::string path, FileSystem& fs);
 
   // Replaces `db` with the file's records; a missing file, or a file holding

@@ -109,9 +109,9 @@ void parse_proc_net_tcp(std::string_view text, bool ipv6, const ConnectionVisito
   std::size_t line_start = text.find('\n');  // the header line
   while (line_start != std::string_view::npos && line_start < text.size()) {
     std::size_t line_end = text.find('\n', line_start + 1);
-    std::string_view line = text.substr(line_start + 1, line_end == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : line_end - line_start - 1);
+    std::string_view line =
+        text.substr(line_start + 1, line_end == std::string_view::npos ? std::string_view::npos
+                                                                       : line_end - line_start - 1);
     line_start = line_end;
 
     std::size_t pos = 0;

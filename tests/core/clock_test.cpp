@@ -14,9 +14,9 @@ TEST(TimeSlot, HourBoundaries) {
     int hour, minute;
     const char* slot;
   } cases[] = {
-      {0, 0, "night"},      {4, 59, "night"},  {5, 0, "morning"}, {10, 59, "morning"},
-      {11, 0, "day"},       {16, 59, "day"},   {17, 0, "evening"}, {21, 59, "evening"},
-      {22, 0, "night"},     {23, 59, "night"},
+      {0, 0, "night"},  {4, 59, "night"},  {5, 0, "morning"},  {10, 59, "morning"},
+      {11, 0, "day"},   {16, 59, "day"},   {17, 0, "evening"}, {21, 59, "evening"},
+      {22, 0, "night"}, {23, 59, "night"},
   };
   testing::FakeClock clock;
   for (const auto& c : cases) {

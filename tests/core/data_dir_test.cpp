@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/file_io.h"
+#include "core/file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -33,10 +33,42 @@ TEST_F(DataDirTest, UnderProgramDataWithMissingParents) {
   EXPECT_EQ(p.ai_db_path, join_path(p.data_dir, "OrvaluneWatcher_ai_db.json"));
 }
 
-TEST_F(DataDirTest, UnsetMeansTheFolderInsideTheWorkingDirectory) {
-  DataPaths p = resolve_data_paths(std::nullopt);
-  EXPECT_EQ(p.data_dir, join_path(".", "OrvaluneWatcher"));
-  EXPECT_TRUE(fs::is_directory(tmp_.path() / "OrvaluneWatcher"));
+// Unset or empty, the folder is made inside the working directory, never at the
+// root of the file system.
+TEST_F(DataDirTest, UnsetOrEmptyMeansTheFolderInsideTheWorkingDirectory) {
+  static const struct {
+    const char* name;
+    std::optional<std::string> program_data;
+    std::string data_dir;
+  } cases[] = {
+      {"unset", std::nullopt, join_path(".", "OrvaluneWatcher")},
+      {"empty", "", "OrvaluneWatcher"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(tmp_.path() / "OrvaluneWatcher");
+    DataPaths p = resolve_data_paths(c.program_data);
+    EXPECT_EQ(p.data_dir, c.data_dir) << c.name;
+    EXPECT_EQ(p.log_path, join_path(c.data_dir, "OrvaluneWatcher_log.txt")) << c.name;
+    EXPECT_TRUE(fs::is_directory(tmp_.path() / "OrvaluneWatcher")) << c.name;
+  }
+}
+
+TEST(JoinPath, EmptyParentAndSeparators) {
+#ifdef _WIN32
+  const std::string sep = "\\";
+#else
+  const std::string sep = "/";
+#endif
+  static const struct {
+    std::string dir, name, joined;
+  } cases[] = {
+      {"", "OrvaluneWatcher", "OrvaluneWatcher"},
+      {".", "OrvaluneWatcher", "." + sep + "OrvaluneWatcher"},
+      {"data", "log.txt", "data" + sep + "log.txt"},
+      {"data" + sep, "log.txt", "data" + sep + "log.txt"},
+      {sep, "x", sep + "x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(join_path(c.dir, c.name), c.joined) << c.dir;
 }
 
 TEST_F(DataDirTest, ExistingFolderIsFine) {

@@ -15,14 +15,16 @@
 namespace orv::testing {
 namespace {
 
-// Keys held down as the test says; records which keys were asked about.
+// Keys held down as the test says; counts the readings.
 class ScriptedKeys final : public KeyState {
  public:
   std::set<int> down;
-  std::vector<int> reads;
-  bool is_down(int code) override {
-    reads.push_back(code);
-    return down.count(code) != 0;
+  int reads = 0;
+  KeySnapshot read() override {
+    ++reads;
+    KeySnapshot s;
+    for (int code : down) s.set_down(code);
+    return s;
   }
 };
 
@@ -112,16 +114,18 @@ TEST_F(HardKeyTest, EachCommandActsOnceOnTheEdgeOfItsPress) {
   }
 }
 
-TEST_F(HardKeyTest, ReadsEscThenCtrlAltPAndNothingElse) {
-  keys->down = {SHIFT, vk::CTRL};
-  keys->reads.clear();
+// One reading of the key state serves the whole poll, Esc and the chord alike.
+TEST_F(HardKeyTest, ReadsTheKeyStateOncePerPoll) {
+  keys->down = {SHIFT, vk::CTRL, vk::ALT, vk::P};
+  keys->reads = 0;
   hk.poll();
-  EXPECT_EQ(keys->reads, (std::vector<int>{vk::ESC, vk::CTRL, vk::ALT, vk::P}));
+  EXPECT_EQ(keys->reads, 1);
+  EXPECT_TRUE(w.patrol_forced);
 
   keys->down = {vk::ESC};
-  keys->reads.clear();
+  keys->reads = 0;
   EXPECT_TRUE(poll_quits());
-  EXPECT_EQ(keys->reads, std::vector<int>{vk::ESC});
+  EXPECT_EQ(keys->reads, 1);
 }
 
 TEST_F(HardKeyTest, ChordStillReachesTheSwitchedOffWatcherWhichIgnoresIt) {

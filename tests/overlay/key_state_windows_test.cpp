@@ -57,7 +57,8 @@ class InjectedKeys : public ::testing::Test {
 
 TEST(KeyStateWindows, NothingDownWhenNoKeyIsPressed) {
   std::unique_ptr<KeyState> keys = make_key_state();
-  for (const auto& k : KEYS) EXPECT_FALSE(keys->is_down(k.code)) << k.name;
+  const KeySnapshot down = keys->read();
+  for (const auto& k : KEYS) EXPECT_FALSE(down.is_down(k.code)) << k.name;
 }
 
 // Each key, pressed by either of its physical keys where there are two: seen
@@ -69,20 +70,21 @@ TEST_F(InjectedKeys, EachKeyIsDownWhileHeld) {
     WORD press;  // the physical key sent
     int code;    // the code the watcher asks for
   } cases[] = {
-      {"Esc", VK_ESCAPE, vk::ESC},     {"P", 'P', vk::P},
+      {"Esc", VK_ESCAPE, vk::ESC},          {"P", 'P', vk::P},
       {"left Ctrl", VK_LCONTROL, vk::CTRL}, {"right Ctrl", VK_RCONTROL, vk::CTRL},
-      {"left Alt", VK_LMENU, vk::ALT},  {"right Alt", VK_RMENU, vk::ALT},
+      {"left Alt", VK_LMENU, vk::ALT},      {"right Alt", VK_RMENU, vk::ALT},
   };
   std::unique_ptr<KeyState> keys = make_key_state();
   for (const auto& c : cases) {
     press(c.press);
-    EXPECT_TRUE(keys->is_down(c.code)) << c.name;
+    const KeySnapshot held = keys->read();
+    EXPECT_TRUE(held.is_down(c.code)) << c.name;
     for (const auto& k : KEYS) {
       if (k.code == c.code) continue;
-      EXPECT_FALSE(keys->is_down(k.code)) << c.name << " with " << k.name;
+      EXPECT_FALSE(held.is_down(k.code)) << c.name << " with " << k.name;
     }
     release(c.press);
-    EXPECT_FALSE(keys->is_down(c.code)) << c.name << " released";
+    EXPECT_FALSE(keys->read().is_down(c.code)) << c.name << " released";
   }
 }
 
@@ -91,10 +93,12 @@ TEST_F(InjectedKeys, ChordHeldTogether) {
   press('P');
   press(VK_LCONTROL);
   press(VK_RMENU);
-  EXPECT_TRUE(keys->is_down(vk::CTRL) && keys->is_down(vk::ALT) && keys->is_down(vk::P));
+  const KeySnapshot chord = keys->read();
+  EXPECT_TRUE(chord.is_down(vk::CTRL) && chord.is_down(vk::ALT) && chord.is_down(vk::P));
   release(VK_LCONTROL);
-  EXPECT_FALSE(keys->is_down(vk::CTRL));
-  EXPECT_TRUE(keys->is_down(vk::ALT) && keys->is_down(vk::P));
+  const KeySnapshot broken = keys->read();
+  EXPECT_FALSE(broken.is_down(vk::CTRL));
+  EXPECT_TRUE(broken.is_down(vk::ALT) && broken.is_down(vk::P));
 }
 
 }  // namespace

@@ -80,8 +80,7 @@ TEST_F(ClockBackTest, GatedActionsWaitForTheClockToCatchUp) {
     std::function<void(ClockBackTest&)> happen;
     std::function<bool(ClockBackTest&)> happens;  // tries it again: did it happen?
   } cases[] = {
-      {"accepted speech", Watcher::TALK_MIN_GAP_MS,
-       [](ClockBackTest& t) { t.w.say("first"); },
+      {"accepted speech", Watcher::TALK_MIN_GAP_MS, [](ClockBackTest& t) { t.w.say("first"); },
        [](ClockBackTest& t) {
          t.w.say("again");
          return t.w.say_text == "again";
@@ -97,14 +96,12 @@ TEST_F(ClockBackTest, GatedActionsWaitForTheClockToCatchUp) {
          close_popups();
          return opened;
        }},
-      {"ending a split", Watcher::SPLIT_HOLD_MS,
-       [](ClockBackTest& t) { t.move_pointer(100); },
+      {"ending a split", Watcher::SPLIT_HOLD_MS, [](ClockBackTest& t) { t.move_pointer(100); },
        [](ClockBackTest& t) {
          t.move_pointer(0);
          return t.w.sep_target == 0.0;
        }},
-      {"starting patrol", Watcher::PATROL_IDLE_MS,
-       [](ClockBackTest& t) { t.move_pointer(1); },
+      {"starting patrol", Watcher::PATROL_IDLE_MS, [](ClockBackTest& t) { t.move_pointer(1); },
        [](ClockBackTest& t) { return !t.following(); }},
       {"patrol lines", Watcher::PATROL_SAY_GAP_MS + 1,
        [](ClockBackTest& t) {
@@ -123,7 +120,7 @@ TEST_F(ClockBackTest, GatedActionsWaitForTheClockToCatchUp) {
     clock.set_ms(T);
     c.happen(*this);
     clock.set_ms(T - BACK_MS + c.gap_ms + 10);  // the gap has passed since the clock went back
-    w.tick();  // a frame meanwhile
+    w.tick();                                   // a frame meanwhile
     EXPECT_FALSE(c.happens(*this)) << c.name << ": did not wait";
     clock.set_ms(T + c.gap_ms - 10);
     EXPECT_FALSE(c.happens(*this)) << c.name << ": before the clock caught up";

@@ -33,10 +33,10 @@ std::string first_pixel_outside(const QImage& img, const QRegion& region) {
 struct Scene {
   const char* name;
   const char* state;
-  double phase;    // sin(phase) = 1 gives the largest radius and pulse ring
+  double phase;  // sin(phase) = 1 gives the largest radius and pulse ring
   double sep;
-  double px, py;   // first orb, window coordinates
-  const char* say; // bubble text, or nullptr
+  double px, py;    // first orb, window coordinates
+  const char* say;  // bubble text, or nullptr
 };
 
 class BoundsTest : public WatcherTest {};
@@ -185,7 +185,11 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
          w.last_move = now_ms();
          frames(3);
        }},
-      {"split apart", [&] { w.sep_target = 22; frames(4); }},
+      {"split apart",
+       [&] {
+         w.sep_target = 22;
+         frames(4);
+       }},
       {"warn set after the frame adds the pulse ring",
        [&] {
          frames(1);
@@ -197,9 +201,21 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
          w.last_say = 0;
          w.say(QString::fromUtf8("<b>ALERT</b> · 203.0.113.9"));
        }},
-      {"alert while the bubble is up", [&] { w._hold_state("alert", 10); frames(2); }},
-      {"merge", [&] { w.sep_target = 0; frames(5); }},
-      {"bubble ends", [&] { clock.advance_ms(Watcher::BUBBLE_SHOW_MS); frames(1); }},
+      {"alert while the bubble is up",
+       [&] {
+         w._hold_state("alert", 10);
+         frames(2);
+       }},
+      {"merge",
+       [&] {
+         w.sep_target = 0;
+         frames(5);
+       }},
+      {"bubble ends",
+       [&] {
+         clock.advance_ms(Watcher::BUBBLE_SHOW_MS);
+         frames(1);
+       }},
       {"bubble at the top edge",
        [&] {
          w.mx = 40;
@@ -218,9 +234,18 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
          frames(1);
          w._set_state("guard");
        }},
-      {"spoken and switched off", [&] { w.say_patrol("<b>OFF</b>"); frames(1); w.apply(false); }},
+      {"spoken and switched off",
+       [&] {
+         w.say_patrol("<b>OFF</b>");
+         frames(1);
+         w.apply(false);
+       }},
       {"ticks while off", [&] { frames(3); }},
-      {"switched on again", [&] { w.apply(true); frames(1); }},
+      {"switched on again",
+       [&] {
+         w.apply(true);
+         frames(1);
+       }},
       {"glide across the window",
        [&] {
          w.mx = 700;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/data_dir.h"
-#include "core/file_io.h"
+#include "core/file_system.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 #include "watch/pattern_brain.h"
@@ -22,7 +22,7 @@ TEST(PatternStoreWindows, SaveReplacesAnExistingDatabaseFile) {
   testing::TempDir tmp;
   testing::FakeClock clock(1'765'000'000.0);
   const std::string dir = join_path(tmp.str(), "데이터 ü");
-  ASSERT_TRUE(make_directories(dir));
+  ASSERT_TRUE(real_file_system().make_directories(dir));
   LOG_PATH = join_path(dir, "OrvaluneWatcher_log.txt");
   const std::string db = join_path(dir, "OrvaluneWatcher_ai_db.json");
 

@@ -1,5 +1,7 @@
 // The connection listers against real loopback connections, and the /proc
 // table parser against small fixtures.
+#include "watch/connection_lister.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/watch/listed_connections.h"
-#include "watch/connection_lister.h"
 #include "watch/proc_net_tcp.h"
 
 namespace {
@@ -28,6 +29,12 @@ TEST_P(LiveListerTest, ReportsLoopbackConnectionsBothWays) {
   orv::testing::expect_lists_loopback_both_ways(*lister);
 }
 
+TEST_P(LiveListerTest, ListsIpv4BeforeIpv6) {
+  std::unique_ptr<orv::ConnectionLister> lister = GetParam().make();
+  ASSERT_NE(lister, nullptr);
+  orv::testing::expect_ipv4_before_ipv6(*lister);
+}
+
 INSTANTIATE_TEST_SUITE_P(Listers, LiveListerTest,
                          ::testing::Values(ListerKind{"platform", orv::make_connection_lister},
                                            ListerKind{"proc", orv::make_proc_net_tcp_lister}),
@@ -41,14 +48,16 @@ TEST(ProcNetTcpParser, ReadsRowsAndSkipsBadOnes) {
   } cases[] = {
       // Rows 4 to 7 are malformed: a bad hex digit, a short port, a cut-off
       // row, a one-digit state.
-      {"proc_net_tcp.txt", false,
+      {"proc_net_tcp.txt",
+       false,
        {{false, "0.0.0.0", 0},
         {false, "127.0.0.1", 0x89B5},
         {true, "127.0.0.1", 0xDD53},
         {true, "8.8.8.8", 443},
         {true, "93.184.216.34", 80}}},
       // Row 5 has a 31-digit address.
-      {"proc_net_tcp6.txt", true,
+      {"proc_net_tcp6.txt",
+       true,
        {{false, "::", 0},
         {false, "::1", 0x89B5},
         {true, "::1", 0xD56E},

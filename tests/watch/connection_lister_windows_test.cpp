@@ -37,6 +37,12 @@ TEST(ConnectionListerWindows, ReportsLoopbackConnectionsBothWays) {
   orv::testing::expect_lists_loopback_both_ways(*lister);
 }
 
+TEST(ConnectionListerWindows, ListsIpv4BeforeIpv6) {
+  std::unique_ptr<orv::ConnectionLister> lister = orv::make_connection_lister();
+  ASSERT_NE(lister, nullptr);
+  orv::testing::expect_ipv4_before_ipv6(*lister);
+}
+
 TEST(ConnectionListerWindows, ClosedConnectionIsNotEstablished) {
   LoopbackPair p = connect_pair(AF_INET, "127.0.0.1", AF_INET, "127.0.0.1");
   // The client closes first, so its end lingers in TIME_WAIT, still listed.

@@ -40,6 +40,10 @@ class PiecewiseFileSystem final : public FileSystem {
   bool read_whole(const std::string& path, std::string* out, std::string* error) override {
     return real().read_whole(path, out, error);
   }
+  bool make_directories(const std::string& dir) override { return real().make_directories(dir); }
+  bool append(const std::string& path, const std::string& bytes) override {
+    return real().append(path, bytes);
+  }
   std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string* error) override {
     auto f = real().open_locked(path, error);
     if (!f) return nullptr;
@@ -90,8 +94,7 @@ int64_t marker_hits(const JsonObject& db) {
 }
 
 double seconds_now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 TEST_F(StoreTest, KilledMidSaveLeavesAWholeVersion) {

@@ -49,17 +49,21 @@ class RandomDocs {
   JsonValue integer() {
     static const int64_t edges[] = {0, -1, INT64_MAX, INT64_MIN, 4294967296, -2147483649};
     if (pick(4) == 0) return JsonValue(edges[pick(6)]);
-    if (pick(6) == 0) return JsonValue(BigInt{pick(2) ? "18446744073709551616" : "-9223372036854775809"});
+    if (pick(6) == 0)
+      return JsonValue(BigInt{pick(2) ? "18446744073709551616" : "-9223372036854775809"});
     return JsonValue(std::uniform_int_distribution<int64_t>(-1000000, 1000000)(rng_));
   }
 
   double real() {
+    // Packed by hand: the formatter would give every edge a line of its own.
+    // clang-format off
     static const double edges[] = {
         0.0, -0.0, 1e16, 1e-05, 0.0001, 9.999999999999999e15, 9.9999999999999991e-05, 5e-324,
         1.7976931348623157e308, 2.2250738585072014e-308, 1e22, 0.1,
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
         -std::numeric_limits<double>::infinity(), 1765000000.123456,
     };
+    // clang-format on
     switch (pick(4)) {
       case 0: {
         uint64_t bits = rng_();
@@ -69,15 +73,18 @@ class RandomDocs {
       }
       case 1: return edges[pick(sizeof edges / sizeof edges[0])];
       case 2: return std::uniform_real_distribution<double>(-1e6, 1e6)(rng_);
-      default: return std::uniform_real_distribution<double>(0, 1)(rng_) * std::pow(10.0, pick(60) - 30);
+      default:
+        return std::uniform_real_distribution<double>(0, 1)(rng_) * std::pow(10.0, pick(60) - 30);
     }
   }
 
   std::string text() {
+    // clang-format off
     static const char* const pieces[] = {
         "a", "Z", "0", ".", ":", " ", "\"", "\\", "/", "\x7f", "é", "\xc2\x85", "\xe2\x80\xa8",
         "\xef\xbb\xbf", "\xef\xbf\xbf", "한", "국", "😀", "\xf4\x8f\xbf\xbf",
     };
+    // clang-format on
     std::string s;
     for (int n = pick(12); n > 0; --n) {
       if (pick(3) == 0)

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -51,7 +51,8 @@ TEST(JsonWriter, TextsAndStructure) {
   for (char c = 0; c < 0x20; ++c) controls += c;
   JsonObject o;
   o.set("b", JsonValue(JsonArray{JsonValue(1), JsonValue(-9223372036854775807 - 1), JsonValue(),
-                                 JsonValue(true), JsonValue(false), JsonValue(BigInt{"123456789012345678901234"})}));
+                                 JsonValue(true), JsonValue(false),
+                                 JsonValue(BigInt{"123456789012345678901234"})}));
   o.set("a", JsonValue(controls));
   o.set("q\"\\/\x7f", JsonValue("한국 😀"));
   o.set("e", JsonValue(JsonObject()));
@@ -74,30 +75,39 @@ TEST(JsonReader, Accepts) {
     JsonValue value;
   } cases[] = {
       {"last duplicate wins at the first place", "{\"a\": 1, \"b\": 2, \"a\": 3}", JsonValue(dup)},
-      {"whitespace of every kind", " \t\r\n{\r\n\"a\"\t:\n3 ,\"b\":2 ,\"a\":3}\r\n ", JsonValue(dup)},
+      {"whitespace of every kind", " \t\r\n{\r\n\"a\"\t:\n3 ,\"b\":2 ,\"a\":3}\r\n ",
+       JsonValue(dup)},
       {"integer", "-0", JsonValue(0)},
       {"integer kept apart from real", "[3, 3.0, 3e0]",
        JsonValue(JsonArray{JsonValue(3), JsonValue(3.0), JsonValue(3.0)})},
       {"18 and 19 digits", "[999999999999999999, -999999999999999999, 1000000000000000000]",
-       JsonValue(JsonArray{JsonValue(int64_t{999999999999999999}), JsonValue(int64_t{-999999999999999999}),
+       JsonValue(JsonArray{JsonValue(int64_t{999999999999999999}),
+                           JsonValue(int64_t{-999999999999999999}),
                            JsonValue(int64_t{1000000000000000000})})},
-      {"reals beyond the fast path", "[0.1234567890123456789, 9007199254740993.0, 1.5e-7, 12345678.87654321]",
+      {"reals beyond the fast path",
+       "[0.1234567890123456789, 9007199254740993.0, 1.5e-7, 12345678.87654321]",
        JsonValue(JsonArray{JsonValue(0.1234567890123456789), JsonValue(9007199254740993.0),
                            JsonValue(1.5e-7), JsonValue(12345678.87654321)})},
       {"64-bit limits", "[9223372036854775807, -9223372036854775808]",
-       JsonValue(JsonArray{JsonValue(int64_t{9223372036854775807}), JsonValue(-9223372036854775807 - 1)})},
+       JsonValue(JsonArray{JsonValue(int64_t{9223372036854775807}),
+                           JsonValue(-9223372036854775807 - 1)})},
       {"big integer kept as text", "[9223372036854775808, -100000000000000000000000]",
        JsonValue(JsonArray{JsonValue(BigInt{"9223372036854775808"}),
                            JsonValue(BigInt{"-100000000000000000000000"})})},
       {"NaN and the infinities", "[NaN, Infinity, -Infinity]",
-       JsonValue(JsonArray{JsonValue(std::nan("")), JsonValue(std::numeric_limits<double>::infinity()),
+       JsonValue(JsonArray{JsonValue(std::nan("")),
+                           JsonValue(std::numeric_limits<double>::infinity()),
                            JsonValue(-std::numeric_limits<double>::infinity())})},
       {"reals out of range, as python reads them", "[1e-400, -2e-324, 1.8e308, -1e308]",
-       JsonValue(JsonArray{JsonValue(0.0), JsonValue(-0.0), JsonValue(std::numeric_limits<double>::infinity()),
-                           JsonValue(-1e308)})},
+       JsonValue(JsonArray{JsonValue(0.0), JsonValue(-0.0),
+                           JsonValue(std::numeric_limits<double>::infinity()), JsonValue(-1e308)})},
       {"escapes and a surrogate pair", "\"\\u00e9\\ud83d\\ude00\\/\\b\"", JsonValue("é😀/\b")},
       {"raw non-ASCII and DEL", "\"한\x7f\"", JsonValue("한\x7f")},
       {"1000 levels", std::string(1000, '[') + std::string(1000, ']'), JsonValue()},
+      {"an integer of 4300 digits", "-" + std::string(4300, '7'),
+       JsonValue(BigInt{"-" + std::string(4300, '7')})},
+      {"a real of 5000 digits", std::string(5000, '1') + ".0",
+       JsonValue(std::numeric_limits<double>::infinity())},
       // Fewer than eight bytes left: digits are read one at a time there.
       {"numbers at the very end", "[12345678901, -1234567.5e1]",
        JsonValue(JsonArray{JsonValue(int64_t{12345678901}), JsonValue(-12345675.0)})},
@@ -144,6 +154,8 @@ TEST(JsonReader, Rejects) {
       {"lone low surrogate escape", "[\"\\udc00x\"]"},
       {"reversed surrogate pair", "[\"\\ude00\\ud83d\"]"},
       {"1001 levels", std::string(1001, '[') + std::string(1001, ']')},
+      {"an integer of 4301 digits", "[" + std::string(4301, '7') + "]"},
+      {"a negative integer of 4301 digits", "-" + std::string(4301, '7')},
       {"deep objects", std::string(200000, '{')},
       {"truncated", "{\"a\": [1, 2"},
       {"trailing comma", "[1, 2,]"},
@@ -175,7 +187,8 @@ TEST(JsonWriter, RealsAreShortestAndReadBack) {
       std::memcpy(&d, &bits, sizeof d);
       if (!std::isfinite(d)) continue;
     } else {  // short decimals of every size, the writer's fast path
-      d = static_cast<double>(rng() % 1000000000000000) / std::pow(10.0, static_cast<int>(rng() % 19));
+      d = static_cast<double>(rng() % 1000000000000000) /
+          std::pow(10.0, static_cast<int>(rng() % 19));
     }
     const std::string ours = to_json(JsonValue(d));
     char ref[64];
@@ -203,8 +216,8 @@ TEST(JsonReader, FastDecimalsRoundAsTheLibraryDoes) {
     uint64_t mantissa = rng() >> (rng() % 64);
     std::string digits = std::to_string(mantissa);
     std::size_t places = rng() % (digits.size() + 1);
-    std::string text = digits.substr(0, digits.size() - places) + "." +
-                       digits.substr(digits.size() - places);
+    std::string text =
+        digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
     if (text[0] == '.') text = "0" + text;
     if (text.back() == '.') text += "0";
     if (rng() % 2) text = "-" + text;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +70,36 @@ inline void expect_lists_loopback_both_ways(ConnectionLister& lister) {
     for (const Seen& s : seen)
       EXPECT_EQ(s.address.find("::ffff:"), std::string::npos) << c.name << ": " << s;
   }
+}
+
+// Opens IPv4 and IPv6 loopback connections by turns, enough that a table
+// walked in hash order mixes the families: `lister` must list every end of the
+// IPv4 ones before any IPv6 entry (the scan's order; equal scores go to the
+// later connection).
+inline void expect_ipv4_before_ipv6(ConnectionLister& lister) {
+  constexpr int PAIRS = 12;
+  std::vector<LoopbackPair> pairs;
+  std::vector<int> ipv4_ports;
+  for (int i = 0; i < PAIRS; ++i) {
+    pairs.push_back(connect_pair(AF_INET, "127.0.0.1", AF_INET, "127.0.0.1"));
+    ipv4_ports.push_back(pairs.back().listen_port);
+    ipv4_ports.push_back(pairs.back().client_port);
+    pairs.push_back(connect_pair(AF_INET6, "::1", AF_INET6, "::1"));
+  }
+  const std::vector<Seen> seen = collect(lister);
+  int ipv4_seen = 0;
+  bool ipv6_seen = false;
+  for (const Seen& s : seen) {
+    if (s.address.find(':') != std::string::npos) {
+      ipv6_seen = true;
+    } else if (s.established && s.address == "127.0.0.1" &&
+               std::find(ipv4_ports.begin(), ipv4_ports.end(), s.port) != ipv4_ports.end()) {
+      EXPECT_FALSE(ipv6_seen) << s << " listed after an IPv6 entry";
+      ++ipv4_seen;
+    }
+  }
+  EXPECT_EQ(ipv4_seen, 2 * PAIRS) << "both ends of every IPv4 connection";
+  EXPECT_TRUE(ipv6_seen);
 }
 
 }  // namespace orv::testing

@@ -25,7 +25,11 @@ TEST_F(StoreTest, ScoresOfRepeatedSightings) {
     std::vector<int64_t> bursts;
   } cases[] = {
       {"suspicious, once a second", "185.10.0.1", 443, 1.0, {2.6, 5.14, 7.68, 12.42}, {1, 2, 3, 4}},
-      {"plain, once a second", "8.8.8.8", 443, 1.0, {0.8, 1.54, 2.28, 5.22, 8.16, 11.1},
+      {"plain, once a second",
+       "8.8.8.8",
+       443,
+       1.0,
+       {0.8, 1.54, 2.28, 5.22, 8.16, 11.1},
        {1, 2, 3, 4, 5, 6}},
       {"allowed server port", "8.8.8.8", 5000, 1.0, {0.0, 0.0}, {1, 2}},
       {"allowed port, suspicious", "45.0.0.1", 8000, 1.0, {1.8, 3.54}, {1, 2}},
@@ -55,8 +59,9 @@ TEST_F(StoreTest, ScoresOfRepeatedSightings) {
 TEST_F(StoreTest, NewRecordAndItsFirstUpdate) {
   auto b = brain_on();
   JsonValue& fresh = b->_get("8.8.8.8");
-  EXPECT_EQ(to_json(fresh), "{\"hits\": 0, \"score\": 0.0, \"first\": 1765000000.0, \"last\": 0.0, "
-                            "\"burst\": []}");
+  EXPECT_EQ(to_json(fresh),
+            "{\"hits\": 0, \"score\": 0.0, \"first\": 1765000000.0, \"last\": 0.0, "
+            "\"burst\": []}");
   EXPECT_TRUE(b->_dirty);
   clock.advance(0.5);
   b->update("8.8.8.8", 443);
@@ -66,8 +71,9 @@ TEST_F(StoreTest, NewRecordAndItsFirstUpdate) {
 }
 
 TEST_F(StoreTest, ScoreDrainsToZeroNotBelow) {
-  auto b = brain_on("{\"8.8.8.8\": {\"hits\": 9, \"score\": 5.0, \"last\": " +
-                    std::to_string(T0 - 100) + ", \"burst\": []}}");
+  auto b =
+      brain_on("{\"8.8.8.8\": {\"hits\": 9, \"score\": 5.0, \"last\": " + std::to_string(T0 - 100) +
+               ", \"burst\": []}}");
   std::optional<Sighting> s = b->update("8.8.8.8", 443);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->hits, 10);
@@ -115,8 +121,8 @@ TEST_F(StoreTest, LenientReading) {
       {"last false (epoch)", R"({"score": 3, "last": false})", true, 1, 0.8, 1},
       {"last in the future: no drain", R"({"score": 3, "last": 1765000500})", true, 1, 3.8, 1},
       {"burst not a list", R"({"burst": "x", "last": 1765000000})", true, 1, 0.8, 1},
-      {"burst of integers, old ones drop", R"({"burst": [1764999980, 1764999990, 1765000000]})", true,
-       1, 0.8, 3},
+      {"burst of integers, old ones drop", R"({"burst": [1764999980, 1764999990, 1765000000]})",
+       true, 1, 0.8, 3},
       {"burst true counts as 1, long gone", R"({"burst": [true]})", true, 1, 0.8, 1},
       {"burst of 3 old + now", R"({"burst": [1764999991.0, 1764999992.0, 1764999993.0]})", true, 1,
        3.0, 4},
@@ -172,8 +178,9 @@ TEST_F(StoreTest, PruningDropsTheLeastRecentlySeen) {
   std::string file = "{";
   for (int i = 0; i < 3998; ++i)
     file += "\"a" + std::to_string(i) + "\": {\"last\": " + std::to_string(1000 + i) + "}, ";
-  file += "\"9.9.9.9\": {\"last\": 5.0}, \"2.2.2.2\": {\"last\": 7}, \"8.8.8.8\": {\"hits\": 1}, "
-          "\"1.1.1.1\": {\"last\": 7.0}, \"0.0.0.0\": {\"last\": true}}";
+  file +=
+      "\"9.9.9.9\": {\"last\": 5.0}, \"2.2.2.2\": {\"last\": 7}, \"8.8.8.8\": {\"hits\": 1}, "
+      "\"1.1.1.1\": {\"last\": 7.0}, \"0.0.0.0\": {\"last\": true}}";
   auto b = brain_on(file);
   ASSERT_EQ(b->size(), 4003u);
   b->_dirty = true;
@@ -186,6 +193,40 @@ TEST_F(StoreTest, PruningDropsTheLeastRecentlySeen) {
   EXPECT_EQ(back->db.at(0).first, "a0");
   EXPECT_EQ(back->db.at(3998).first, "2.2.2.2");
   EXPECT_EQ(back->db.at(3999).first, "1.1.1.1");
+}
+
+// 4001 records: of "b" and "z" the one whose "last" is below by exact value goes,
+// as python's sort orders ints and floats. Most pairs are equal as doubles, where
+// the address would decide and drop "b".
+TEST_F(StoreTest, PruningOrdersNumbersByTheirExactValue) {
+  static const struct {
+    const char* name;
+    const char* b_last;
+    const char* z_last;  // below b_last by exact value
+  } cases[] = {
+      {"integers above 2^53", "9007199254740993", "9007199254740992"},
+      {"an integer above the real it rounds to", "9007199254740993", "9007199254740992.0"},
+      {"a real above the integer that rounds to it", "18014398509481984.0", "18014398509481983"},
+      {"a real above a 64-bit integer by its fraction", "4503599627370495.5", "4503599627370495"},
+      {"integers beyond 64 bits", "100000000000000000001", "100000000000000000000"},
+      {"beyond 64 bits, against the real it rounds to", "1e20", "99999999999999999999"},
+      {"the largest 64-bit integer below 2^63", "9.223372036854775808e18", "9223372036854775807"},
+      {"negative integers beyond 64 bits", "-100000000000000000000", "-100000000000000000001"},
+      {"negative, against a real", "-1e20", "-100000000000000000001"},
+      {"NaN goes first", "-Infinity", "NaN"},
+  };
+  for (const auto& c : cases) {
+    std::string file = "{";
+    for (int i = 0; i < 3999; ++i) file += "\"a" + std::to_string(i) + "\": {\"last\": 1e300}, ";
+    file +=
+        std::string("\"b\": {\"last\": ") + c.b_last + "}, \"z\": {\"last\": " + c.z_last + "}}";
+    auto b = brain_on(file);
+    b->_dirty = true;
+    b->save();
+    EXPECT_FALSE(b->_dirty) << c.name;
+    EXPECT_NE(b->db.find("b"), nullptr) << c.name;
+    EXPECT_EQ(b->db.find("z"), nullptr) << c.name;
+  }
 }
 
 TEST_F(StoreTest, PruningByTextLastsAndTies) {
@@ -206,8 +247,8 @@ TEST_F(StoreTest, PruningFailsBeforeRemovingAnything) {
     const char* name;
     const char* entry;
   } cases[] = {
-      {"last null", "{\"last\": null}"},     {"last a list", "{\"last\": [1]}"},
-      {"last an object", "{\"last\": {}}"},  {"a text among numbers", "{\"last\": \"5\"}"},
+      {"last null", "{\"last\": null}"},    {"last a list", "{\"last\": [1]}"},
+      {"last an object", "{\"last\": {}}"}, {"a text among numbers", "{\"last\": \"5\"}"},
       {"entry not an object", "7"},
   };
   for (const auto& c : cases) {

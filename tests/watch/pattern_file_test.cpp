@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #endif
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
-#include "tests/watch/failing_file_system.h"
+#include "core/event_log.h"
+#include "tests/support/failing_file_system.h"
 #include "tests/watch/python_oracle.h"
 #include "tests/watch/store_fixture.h"
 #include "watch/json_reader.h"
@@ -113,11 +116,13 @@ TEST_F(StoreTest, SaveWithNothingChangedWritesNothing) {
   EXPECT_NE(fs::last_write_time(db_path), old_time);
 }
 
-// A folder where the temporary file goes makes every save fail (also for root,
-// which file permissions would not stop) until it is gone.
+// A folder holding a file where the temporary file goes (someone's data, left
+// alone) makes every save fail, also for root, which file permissions would not
+// stop, until it is gone.
 TEST_F(StoreTest, FailedSaveKeepsTheOldFileAndTriesAgain) {
   auto b = brain_on(std::string("{\"old\": {}}"));
   fs::create_directory(db_path + ".tmp");
+  write_all(join_path(db_path + ".tmp", "kept.txt"), "data");
   b->update("8.8.8.8", 443);
   b->save();
   EXPECT_TRUE(b->_dirty);
@@ -126,7 +131,8 @@ TEST_F(StoreTest, FailedSaveKeepsTheOldFileAndTriesAgain) {
   EXPECT_EQ(log_messages()[1].rfind("WATCHER AI DB save fail: ", 0), 0u) << log_messages()[1];
   b->save();  // no new sighting: still tries, still fails
   EXPECT_EQ(log_messages().size(), 3u);
-  fs::remove(db_path + ".tmp");
+  EXPECT_EQ(read_all(join_path(db_path + ".tmp", "kept.txt")), "data");
+  fs::remove_all(db_path + ".tmp");
   b->save();
   EXPECT_FALSE(b->_dirty);
   EXPECT_EQ(log_messages().size(), 3u);
@@ -157,6 +163,27 @@ TEST_F(StoreTest, FailureAtEveryStepKeepsTheOldFile) {
     EXPECT_FALSE(b->_dirty) << c.name;
     EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos) << c.name;
   }
+}
+
+// A full disk fails the save and the log line that reports it alike: the store
+// carries on as after any failed save, and once there is room again the next
+// save and its log lines go through.
+TEST_F(StoreTest, FullDiskFailsTheSaveAndItsLogLine) {
+  FailingFileSystem files;
+  auto b = brain_on(std::string("{\"old\": {}}"));
+  b->update("8.8.8.8", 443);
+  files.fail_at = FailingFileSystem::Step::FullDisk;
+  b->save();
+  b->save();
+  EXPECT_TRUE(b->_dirty);
+  EXPECT_EQ(read_all(db_path), "{\"old\": {}}");
+  EXPECT_EQ(log_messages(), std::vector<std::string>{"WATCHER AI DB loaded (1)"});
+  files.fail_at = FailingFileSystem::Step::None;
+  b->save();
+  EXPECT_FALSE(b->_dirty);
+  EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos);
+  orv::log("room again");
+  EXPECT_EQ(log_messages(), (std::vector<std::string>{"WATCHER AI DB loaded (1)", "room again"}));
 }
 
 #ifndef _WIN32
@@ -196,20 +223,57 @@ TEST_F(StoreTest, ReadFailureIsALoadFailure) {
   EXPECT_EQ(log_messages(), std::vector<std::string>{"WATCHER AI DB load fail: injected failure"});
 }
 
-TEST_F(StoreTest, LinkAtTheTempPathIsNotFollowed) {
-  const std::string victim = dir.file("victim.txt");
-  write_all(victim, "precious");
+bool plant_hard_link(const std::string& tmp, const std::string& victim) {
   std::error_code ec;
-  fs::create_symlink(victim, db_path + ".tmp", ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here (Windows without the privilege): " << ec.message();
-  auto b = brain_on(std::string("{\"old\": {}}"));
-  b->update("8.8.8.8", 443);
-  b->save();
-  EXPECT_EQ(read_all(victim), "precious");
-  EXPECT_EQ(read_all(db_path), "{\"old\": {}}");
-  EXPECT_TRUE(fs::is_symlink(db_path + ".tmp"));
-  EXPECT_TRUE(b->_dirty);
-  EXPECT_EQ(log_messages().back().rfind("WATCHER AI DB save fail: ", 0), 0u);
+  fs::create_hard_link(victim, tmp, ec);
+  return !ec;
+}
+
+bool plant_symbolic_link(const std::string& tmp, const std::string& victim) {
+  std::error_code ec;
+  fs::create_symlink(victim, tmp, ec);
+  return !ec;
+}
+
+// Whatever is planted where the temporary file goes is never written through:
+// it is removed, and the save writes a file of its own and succeeds.
+TEST_F(StoreTest, NothingPlantedAtTheTempPathIsWrittenThrough) {
+  const std::string tmp = db_path + ".tmp", victim = dir.file("victim.txt");
+  static const struct {
+    const char* name;
+    bool victim_exists;
+    // Plants it; false when this system cannot make one.
+    bool (*plant)(const std::string& tmp, const std::string& victim);
+  } cases[] = {
+      {"hard link to a file", true, plant_hard_link},
+      {"symbolic link to a file", true, plant_symbolic_link},
+      {"symbolic link to nowhere", false, plant_symbolic_link},
+      {"empty folder", false,
+       [](const std::string& tmp, const std::string&) { return fs::create_directory(tmp); }},
+#ifndef _WIN32
+      {"FIFO", false,
+       [](const std::string& tmp, const std::string&) { return mkfifo(tmp.c_str(), 0644) == 0; }},
+#endif
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(tmp);
+    fs::remove(victim);
+    if (c.victim_exists) write_all(victim, "precious");
+    if (!c.plant(tmp, victim)) {
+      std::printf("skipped \"%s\": this system cannot make one\n", c.name);
+      continue;
+    }
+    auto b = brain_on(std::string("{\"old\": {}}"));
+    b->update("8.8.8.8", 443);
+    b->save();
+    EXPECT_FALSE(b->_dirty) << c.name << ": " << log_messages().back();
+    EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp))) << c.name;
+    if (c.victim_exists)
+      EXPECT_EQ(read_all(victim), "precious") << c.name;
+    else
+      EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << c.name;
+  }
 }
 
 // Several copies saving the same file at once: every read of it finds one whole

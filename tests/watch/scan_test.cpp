@@ -76,7 +76,11 @@ TEST_F(ScanTest, OnlyWatchedConnectionsReachTheStore) {
 TEST_F(ScanTest, LongLivedConnectionWarnsOnTheFifthScanAndAlertsOnTheSixth) {
   orv::PatternBrain& b = brain();
   lister.table = {{"8.8.8.8", 443}};
-  const char* want[] = {"", "", "", "", "WARN(h=5, s=8.2, b=5, p=443) ip=8.8.8.8",
+  const char* want[] = {"",
+                        "",
+                        "",
+                        "",
+                        "WARN(h=5, s=8.2, b=5, p=443) ip=8.8.8.8",
                         "ALERT(h=6, s=11.1, b=6, p=443) ip=8.8.8.8"};
   for (int scan = 0; scan < 6; ++scan) {
     EXPECT_EQ(scan_text(b), want[scan]) << "scan " << scan + 1;
@@ -103,16 +107,20 @@ TEST_F(ScanTest, WorstFinding) {
       {"seven to one new address: only the seventh",
        std::vector<ScriptedConnection>(7, {"8.8.4.4", 443}),
        "ALERT(h=7, s=14.4, b=7, p=443) ip=8.8.4.4"},
-      {"alert by burst at score 5.0", {{"1.0.0.7", 443}}, "ALERT(h=7, s=5.0, b=7, p=443) ip=1.0.0.7"},
+      {"alert by burst at score 5.0",
+       {{"1.0.0.7", 443}},
+       "ALERT(h=7, s=5.0, b=7, p=443) ip=1.0.0.7"},
       {"burst alert at 5.0, then a warning at 6.5",
        {{"1.0.0.7", 443}, {"2.0.0.1", 443}},
        "WARN(h=2, s=6.5, b=1, p=443) ip=2.0.0.1"},
       {"a warning at 6.5, then a burst alert at 5.0",
        {{"2.0.0.1", 443}, {"1.0.0.7", 443}},
        "WARN(h=2, s=6.5, b=1, p=443) ip=2.0.0.1"},
-      {"equal scores: the later connection", {{"2.0.0.1", 443}, {"3.0.0.1", 443}},
+      {"equal scores: the later connection",
+       {{"2.0.0.1", 443}, {"3.0.0.1", 443}},
        "WARN(h=2, s=6.5, b=1, p=443) ip=3.0.0.1"},
-      {"an unreadable record skips only its connection", {{"4.0.0.1", 443}, {"2.0.0.1", 443}},
+      {"an unreadable record skips only its connection",
+       {{"4.0.0.1", 443}, {"2.0.0.1", 443}},
        "WARN(h=2, s=6.5, b=1, p=443) ip=2.0.0.1"},
   };
   for (const auto& c : cases) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/data_dir.h"
-#include "core/file_io.h"
+#include "core/file_system.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/temp_dir.h"
 #include "watch/json_writer.h"
@@ -27,12 +27,12 @@ class StoreTest : public ::testing::Test {
 
   // A store loaded from `content` (no file when nothing is given).
   std::unique_ptr<PatternBrain> brain_on(const std::string* content = nullptr,
-                                         FileSystem& fs = real_file_system()) {
+                                         FileSystem& fs = current_file_system()) {
     if (content) write_all(db_path, *content);
     return std::make_unique<PatternBrain>(db_path, fs);
   }
   std::unique_ptr<PatternBrain> brain_on(const std::string& content,
-                                         FileSystem& fs = real_file_system()) {
+                                         FileSystem& fs = current_file_system()) {
     return brain_on(&content, fs);
   }
 

@@ -4,12 +4,23 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
+#include "core/file_system.h"
 #include "core/wide_text.h"
-#include "watch/atomic_file.h"
 
 namespace orv {
+
+const char* const LINE_END = "\r\n";
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '\\' || dir.back() == '/') return dir + name;
+  return dir + "\\" + name;
+}
+
 namespace {
 
 std::string system_message(DWORD code) {
@@ -36,9 +47,18 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// How often the temp file may be renamed away under us (by another copy) before
-// the save gives up; each round means another copy completed a save meanwhile.
+// How often the temp file may be renamed away under us (by another copy), or
+// something planted at its path removed, before the save gives up; each round
+// means another copy completed a save meanwhile.
 constexpr int REOPEN_TRIES = 16;
+
+// Deletes the very file or link `h` was opened on (not another that took its
+// name meanwhile): the name goes once the last handle to it is closed.
+bool delete_by_handle(HANDLE h) {
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = TRUE;
+  return SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+}
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -117,6 +137,45 @@ class WindowsFileSystem final : public FileSystem {
     return true;
   }
 
+  bool make_directories(const std::string& dir) override {
+    const std::optional<std::wstring> wide = utf8_to_wide(dir);
+    if (!wide || wide->empty()) return false;
+    const std::filesystem::path p(*wide);
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    return std::filesystem::is_directory(p, ec);
+  }
+
+  bool append(const std::string& path, const std::string& bytes) override {
+    const std::optional<std::wstring> wide = utf8_to_wide(path);
+    if (!wide || wide->empty() || bytes.size() > MAXDWORD) return false;
+    // Note: FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at
+    // the end of the file, so one WriteFile per line appends it whole. The end is
+    // found anew by each write; on NTFS that is atomic against other appenders,
+    // but not on every file system (Wine's, for one, looks the end up and then
+    // writes, so two writers can land on the same place). An exclusive lock on
+    // one byte far past any real end, taken by every appender, makes it atomic
+    // everywhere; it covers no data, so readers never wait for it. Locking needs
+    // read or write access, hence FILE_READ_DATA.
+    HANDLE h = CreateFileW(wide->c_str(), FILE_READ_DATA | FILE_APPEND_DATA, SHARE_ALL, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // Only a file on disk: a pipe or a device at the path could hold the caller up.
+    bool ok = GetFileType(h) == FILE_TYPE_DISK;
+    OVERLAPPED at{};
+    at.Offset = MAXDWORD;
+    at.OffsetHigh = 0x7FFFFFFF;
+    if (ok) ok = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+    if (ok) {
+      DWORD written = 0;
+      const DWORD size = static_cast<DWORD>(bytes.size());
+      ok = WriteFile(h, bytes.data(), size, &written, nullptr) && written == size;
+      UnlockFileEx(h, 0, 1, 0, &at);
+    }
+    if (!CloseHandle(h)) ok = false;
+    return ok;
+  }
+
   std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string* error) override {
     const std::optional<std::wstring> w = utf8_to_wide(path);
     if (!w) {
@@ -126,13 +185,23 @@ class WindowsFileSystem final : public FileSystem {
     for (int attempt = 0; attempt < REOPEN_TRIES; ++attempt) {
       // OPEN_ALWAYS, not CREATE_ALWAYS: another copy may be writing this very file;
       // it is emptied only once the lock is ours. FILE_FLAG_OPEN_REPARSE_POINT:
-      // a planted link is opened as itself and refused below, never followed.
-      // FILE_SHARE_DELETE lets the file be renamed while it is open and locked.
+      // a planted link is opened as itself and removed below, never followed.
+      // FILE_SHARE_DELETE lets the file be renamed while it is open and locked;
+      // DELETE lets a planted link be removed through this handle.
       HANDLE h =
-          CreateFileW(w->c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+          CreateFileW(w->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, SHARE_ALL, nullptr,
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (h == INVALID_HANDLE_VALUE) {
-        fail(error, "open", path, GetLastError());
+        const DWORD err = GetLastError();
+        // A folder planted at the path: removed when empty (a folder holding
+        // files is someone's data and stays); RemoveDirectoryW removes nothing else.
+        const DWORD attributes = GetFileAttributesW(w->c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          if (RemoveDirectoryW(w->c_str())) continue;
+          fail(error, "remove folder", path, GetLastError());
+          return nullptr;
+        }
+        fail(error, "open", path, err);
         return nullptr;
       }
       auto give_up = [&](const char* what, DWORD code) -> std::unique_ptr<LockedFile> {
@@ -142,9 +211,14 @@ class WindowsFileSystem final : public FileSystem {
       };
       BY_HANDLE_FILE_INFORMATION opened;
       if (!GetFileInformationByHandle(h, &opened)) return give_up("stat", GetLastError());
+      // A link planted at the path, or a device: removed through this handle,
+      // so what goes is exactly what was opened; a file of our own follows.
       if ((opened.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-          GetFileType(h) != FILE_TYPE_DISK)
-        return give_up("open", ERROR_CANT_ACCESS_FILE);
+          GetFileType(h) != FILE_TYPE_DISK) {
+        if (!delete_by_handle(h)) return give_up("remove", GetLastError());
+        CloseHandle(h);
+        continue;
+      }
       OVERLAPPED whole{};
       if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
         return give_up("lock", GetLastError());
@@ -159,6 +233,14 @@ class WindowsFileSystem final : public FileSystem {
                         same_file(opened, now_there);
       if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
       if (!still_ours) {
+        CloseHandle(h);
+        continue;
+      }
+      // A hard link planted at the path: writing would change the linked file
+      // too. Its name at the path goes (the lock is ours, so no other copy
+      // writes it), and a file of our own takes its place.
+      if (now_there.nNumberOfLinks > 1) {
+        if (!delete_by_handle(h)) return give_up("remove", GetLastError());
         CloseHandle(h);
         continue;
       }

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/file_io.h"
+#include "core/environment.h"
+#include "core/file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -22,11 +23,13 @@ bool is_folder(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-TEST(FileIoWindows, NonAsciiNamesAreTheRealWideNames) {
+FileSystem& files = real_file_system();
+
+TEST(FileSystemWindows, NonAsciiNamesAreTheRealWideNames) {
   testing::TempDir tmp;
   const std::string dir = join_path(join_path(tmp.str(), "데이터 ü"), "하위☀");
-  ASSERT_TRUE(make_directories(dir));
-  ASSERT_TRUE(make_directories(dir)) << "an existing folder is fine";
+  ASSERT_TRUE(files.make_directories(dir));
+  ASSERT_TRUE(files.make_directories(dir)) << "an existing folder is fine";
 
   // Looked up by wide literals, not through the code under test: a narrow
   // (ANSI) call would have made "??? ?" or failed.
@@ -34,13 +37,13 @@ TEST(FileIoWindows, NonAsciiNamesAreTheRealWideNames) {
   EXPECT_TRUE(is_folder(wide_dir));
 
   const std::string log = join_path(dir, "로그.txt");
-  ASSERT_TRUE(append_to_file(log, "첫 줄\r\n"));
-  ASSERT_TRUE(append_to_file(log, "second\r\n"));
+  ASSERT_TRUE(files.append(log, "첫 줄\r\n"));
+  ASSERT_TRUE(files.append(log, "second\r\n"));
   EXPECT_EQ(testing::read_all(log), "첫 줄\r\nsecond\r\n");
   EXPECT_NE(GetFileAttributesW((wide_dir + L"\\로그.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(FileIoWindows, FailuresAreReported) {
+TEST(FileSystemWindows, FailuresAreReported) {
   testing::TempDir tmp;
   testing::write_all(tmp.file("plain-file"), "x");
   static const struct {
@@ -52,13 +55,13 @@ TEST(FileIoWindows, FailuresAreReported) {
       {"not UTF-8", tmp.file("bad") + "\xff\xfe"},
       {"empty", ""},
   };
-  for (const auto& c : cases) EXPECT_FALSE(append_to_file(c.path, "line\r\n")) << c.what;
-  EXPECT_FALSE(make_directories(join_path(tmp.file("plain-file"), "sub")));
-  EXPECT_FALSE(make_directories(tmp.file("bad") + "\xc3"));
+  for (const auto& c : cases) EXPECT_FALSE(files.append(c.path, "line\r\n")) << c.what;
+  EXPECT_FALSE(files.make_directories(join_path(tmp.file("plain-file"), "sub")));
+  EXPECT_FALSE(files.make_directories(tmp.file("bad") + "\xc3"));
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "missing"));
 }
 
-TEST(FileIoWindows, EnvironmentValueIsUtf8) {
+TEST(FileSystemWindows, EnvironmentValueIsUtf8) {
   ASSERT_EQ(_wputenv_s(L"ORV_TEST_VALUE", L"C:\\데이터 ü"), 0);
   EXPECT_EQ(environment_value("ORV_TEST_VALUE"), std::optional<std::string>("C:\\데이터 ü"));
   ASSERT_EQ(_wputenv_s(L"ORV_TEST_VALUE", L""), 0);  // removes it
@@ -67,7 +70,7 @@ TEST(FileIoWindows, EnvironmentValueIsUtf8) {
 
 // Every call opens its own handle, as a second process would, so threads show
 // whether a line can be split by another writer's line.
-TEST(FileIoWindows, ConcurrentAppendsKeepLinesWhole) {
+TEST(FileSystemWindows, ConcurrentAppendsKeepLinesWhole) {
   testing::TempDir tmp;
   const std::string log = tmp.file("log.txt");
   constexpr int WRITERS = 4;
@@ -81,7 +84,7 @@ TEST(FileIoWindows, ConcurrentAppendsKeepLinesWhole) {
   std::vector<std::thread> writers;
   for (int w = 0; w < WRITERS; ++w)
     writers.emplace_back([&, w] {
-      for (int i = 0; i < LINES; ++i) ASSERT_TRUE(append_to_file(log, line_of(w, i)));
+      for (int i = 0; i < LINES; ++i) ASSERT_TRUE(files.append(log, line_of(w, i)));
     });
   for (auto& t : writers) t.join();
 

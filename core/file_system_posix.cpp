@@ -5,20 +5,56 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
-#include "watch/atomic_file.h"
+#include "core/file_system.h"
 
 namespace orv {
+
+const char* const LINE_END = "\n";
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
 namespace {
 
-bool fail(std::string* error, const std::string& what, const std::string& path, int err) {
-  if (error) *error = what + " " + path + ": " + std::strerror(err);
+bool fail(std::string* error, const std::string& what, const std::string& path, const char* why) {
+  if (error) *error = what + " " + path + ": " + why;
   return false;
 }
 
-// How often the temp file may be renamed away under us (by another copy) before
-// the save gives up; each round means another copy completed a save meanwhile.
+bool fail(std::string* error, const std::string& what, const std::string& path, int err) {
+  return fail(error, what, path, std::strerror(err));
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// How often the temp file may be renamed away under us (by another copy), or
+// something planted at its path removed, before the save gives up; each round
+// means another copy completed a save meanwhile.
 constexpr int REOPEN_TRIES = 16;
+
+// Removes what was planted at `path` where the temp file goes and is no file of
+// ours: a symbolic link (never the file it points to), a FIFO, a device, or an
+// empty folder. A folder holding files is someone's data and stays.
+// Note: the removal goes by name, so another copy that replaced the planted
+// thing with its own temp file in the same instant loses that file; its save
+// then fails at its check before the rename (PosixLockedFile::close) and is
+// tried again, so the database is never torn.
+bool remove_planted(const std::string& path, const struct stat& st, std::string* error) {
+  if (S_ISDIR(st.st_mode)) {
+    if (::rmdir(path.c_str()) != 0) return fail(error, "remove folder", path, errno);
+  } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return fail(error, "remove", path, errno);
+  }
+  return true;
+}
 
 class PosixLockedFile final : public LockedFile {
  public:
@@ -47,6 +83,11 @@ class PosixLockedFile final : public LockedFile {
     fd_ = -1;
     // The lock lives on in lock_fd_, a duplicate of the same open file.
     if (::close(fd) != 0) return fail(error, "close", path_, errno);
+    // The rename that follows goes by name: it must still name this file.
+    struct stat opened, named;
+    if (::fstat(lock_fd_, &opened) != 0) return fail(error, "stat", path_, errno);
+    if (::lstat(path_.c_str(), &named) != 0 || !same_file(opened, named))
+      return fail(error, "close", path_, "no longer the file at its path");
     return true;
   }
 
@@ -74,7 +115,7 @@ class PosixFileSystem final : public FileSystem {
 
   bool read_whole(const std::string& path, std::string* out, std::string* error) override {
     // O_NONBLOCK so a FIFO planted at the path cannot hang the program.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return fail(error, "open", path, errno);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -108,15 +149,57 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
+  bool make_directories(const std::string& dir) override {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return std::filesystem::is_directory(dir, ec);
+  }
+
+  bool append(const std::string& path, const std::string& bytes) override {
+    // O_NONBLOCK: opening a FIFO without a reader fails at once instead of
+    // waiting for one; one with a reader, or a device, is refused below.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                    0644);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (ok && left > 0) {
+      ssize_t n = ::write(fd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    return ok;
+  }
+
   std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string* error) override {
     for (int attempt = 0; attempt < REOPEN_TRIES; ++attempt) {
       // No O_TRUNC: another copy may be writing this very file; it is emptied only
-      // once the lock is ours. O_NOFOLLOW: never write through a planted link.
-      // O_NONBLOCK: a planted FIFO fails the checks below instead of hanging.
-      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+      // once the lock is ours. O_NOFOLLOW: never write through a planted symbolic
+      // link. O_NONBLOCK: a planted FIFO fails or is refused instead of hanging.
+      int fd = ::open(path.c_str(),
+                      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+      struct stat planted;
       if (fd < 0) {
-        fail(error, "open", path, errno);
+        const int err = errno;
+        if (::lstat(path.c_str(), &planted) == 0 && !S_ISREG(planted.st_mode)) {
+          if (!remove_planted(path, planted, error)) return nullptr;
+          continue;
+        }
+        fail(error, "open", path, err);
         return nullptr;
+      }
+      if (::fstat(fd, &planted) == 0 && !S_ISREG(planted.st_mode)) {  // a FIFO with a reader
+        ::close(fd);
+        if (!remove_planted(path, planted, error)) return nullptr;
+        continue;
       }
       int err = 0;
       const char* what = "lock";
@@ -129,14 +212,22 @@ class PosixFileSystem final : public FileSystem {
         }
       }
       if (!err && ::fstat(fd, &opened) != 0) err = errno, what = "stat";
-      if (!err && !S_ISREG(opened.st_mode)) err = EINVAL, what = "open";
       if (!err) {
         // Another copy that held the lock before us may have renamed this file
         // into place; writing it now would tear the live file.
-        if (::lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
-            named.st_ino != opened.st_ino) {
+        if (::lstat(path.c_str(), &named) != 0 || !same_file(opened, named)) {
           ::close(fd);
           continue;
+        }
+        // A hard link planted at the path: writing would change the linked file
+        // too. Its name at the path goes (the lock is ours, so no other copy
+        // writes it), and a file of our own takes its place.
+        if (opened.st_nlink > 1) {
+          if (::unlink(path.c_str()) == 0) {
+            ::close(fd);
+            continue;
+          }
+          err = errno, what = "remove";
         }
       }
       if (!err && ::ftruncate(fd, 0) != 0) err = errno, what = "truncate";
