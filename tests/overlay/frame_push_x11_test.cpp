@@ -73,18 +73,7 @@ class FramePushTest : public WatcherTest {
 
   // A full repaint of the same fields, over black: what the screen must show.
   QImage full_repaint() {
-    ref.v = w.v;
-    ref.x = w.x;
-    ref.y = w.y;
-    ref.sep = w.sep;
-    ref.phase = w.phase;
-    ref.radius = w.radius;
-    ref.radius_base = w.radius_base;
-    ref.state = w.state;
-    ref.say_text = w.say_text;
-    ref.say_until = w.say_until;
-    ref.visible_on = w.visible_on;
-    const QImage img = render_watcher(ref);
+    const QImage img = full_repaint_of(w, ref);
     QImage out(img.size(), QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
       for (int x = 0; x < img.width(); ++x) {
@@ -96,18 +85,6 @@ class FramePushTest : public WatcherTest {
 
   Watcher ref;
 };
-
-std::string first_difference(const QImage& got, const QImage& want) {
-  if (got.size() != want.size()) return "size differs";
-  int count = 0;
-  QPoint first(-1, -1);
-  for (int py = 0; py < got.height(); ++py)
-    for (int px = 0; px < got.width(); ++px)
-      if (got.pixel(px, py) != want.pixel(px, py) && count++ == 0) first = {px, py};
-  if (count == 0) return "";
-  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first.x()) + ", " +
-         std::to_string(first.y()) + ")";
-}
 
 TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
   if (!QX11Info::isPlatformX11()) GTEST_SKIP() << "needs an X server";
