@@ -1,11 +1,13 @@
-# Cross build of the Qt-free parts (core/, watch/ and their tests) as 64-bit
-# Windows programs with Debian's mingw-w64 (posix thread model), run under Wine:
+# Cross build for 64-bit Windows with Debian's mingw-w64 (posix thread model):
 #
 #   cmake -S . -B build-windows -G Ninja \
-#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         [-DORV_QT_WINDOWS=$(scripts/qt_windows.sh)]
 #
-# Qt 5 for mingw is not packaged on Debian, so the overlay and the program are
-# left out; GoogleTest is built from Debian's source package for the same reason.
+# Debian packages no Qt for mingw-w64: scripts/qt_windows.sh builds a static one
+# from Debian's sources. Given it (ORV_QT_WINDOWS), the whole program is built
+# (orvalune-watcher.exe); without it only the Qt-free parts (core/, watch/ and
+# their tests). GoogleTest is built from Debian's source package.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -15,7 +17,13 @@ set(CMAKE_C_COMPILER ${_orv_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_orv_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_orv_triple}-windres)
 
+set(ORV_QT_WINDOWS "" CACHE PATH "Static Qt 5 for mingw-w64, as scripts/qt_windows.sh installs it")
 set(CMAKE_FIND_ROOT_PATH /usr/${_orv_triple})
+if(ORV_QT_WINDOWS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ORV_QT_WINDOWS})
+else()
+  set(ORV_WITH_QT OFF CACHE BOOL "No Qt for mingw-w64 given (ORV_QT_WINDOWS)")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -25,7 +33,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the compiler's DLLs (libstdc++, libgcc, winpthread) beside the executables.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-set(ORV_WITH_QT OFF CACHE BOOL "No Qt 5 for mingw-w64 on Debian")
 set(ORV_BENCH OFF CACHE BOOL "Benchmarks measure the native build")
 set(ORV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest sources (Debian package googletest), built for the target")

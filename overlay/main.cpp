@@ -4,6 +4,7 @@
 #include "core/data_dir.h"
 #include "overlay/hard_key_watcher.h"
 #include "overlay/right_click_filter.h"
+#include "overlay/tray_icon.h"
 #include "overlay/watcher.h"
 #include "watch/connection_lister.h"
 
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
   app.installEventFilter(&filter);
 
   _HardKeyWatcher keys(&app, &watcher);
+
+  // The way back on while switched off, where the desktop has a tray.
+  TrayIcon tray(watcher);
 
   return app.exec();
 }

@@ -2,6 +2,10 @@
 
 #include <QPushButton>
 
+#ifdef Q_OS_WIN
+#include "overlay/popup_outside_press.h"
+#endif
+
 OnOffPopup::OnOffPopup(bool on) : QWidget(nullptr), is_on(on) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setAttribute(Qt::WA_TranslucentBackground, true);
@@ -21,6 +25,9 @@ OnOffPopup::OnOffPopup(bool on) : QWidget(nullptr), is_on(on) {
       "background: rgba(60,60,60,235);"
       "}");
   connect(btn, &QPushButton::clicked, this, &OnOffPopup::_toggle);
+#ifdef Q_OS_WIN
+  close_on_press_outside(*this);
+#endif
 }
 
 void OnOffPopup::_toggle() {

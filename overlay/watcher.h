@@ -72,6 +72,11 @@ class Watcher : public QWidget {
   void tick();
   void draw_orb(QPainter& p, double x, double y, const QColor& ring, const QColor& glow,
                 const QColor& dot, const QColor& pulse) const;
+  // The four colours of an orb in the current guard state.
+  struct OrbColours {
+    QColor ring, glow, dot, pulse;
+  };
+  OrbColours orb_colours() const;
 
   // Speech: one bubble slot.
   void say(const QString& html);
@@ -92,8 +97,10 @@ class Watcher : public QWidget {
   void _reset_to_mouse();
   void toggle_patrol();
 
-  // The on/off popup.
-  void show_onoff_menu();
+  // The on/off popup: at pointer + (8, 8), or, given the rectangle of what
+  // was clicked (the tray icon, at an edge of the screen), beside it and
+  // wholly on its screen.
+  void show_onoff_menu(const QRect& beside = QRect());
   void apply(bool state);
 
   // The connection watch.
@@ -158,6 +165,11 @@ class Watcher : public QWidget {
   double state_until = 0.0;
   orv::PatternBrain brain;
   orv::ConnectionLister* lister = orv::connection_lister();
+
+ signals:
+  // The guard state or the on/off switch changed: what a view of them (the
+  // tray icon) shows.
+  void look_changed();
 
  protected:
   bool event(QEvent* e) override;

@@ -25,18 +25,13 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing, true);
   if (surface != surfaces_.end() && !surface->offset.isNull()) p.translate(-surface->offset);
 
-  const QColor& base = look_of(state).ring;
-  const QColor ring(base.red(), base.green(), base.blue(), 240);
-  const QColor glow(base.red(), base.green(), base.blue(), 90);
-  const QColor dot(255, 255, 255, 250);
-  const QColor pulse(255, 183, 3, 90);
-
+  const OrbColours c = orb_colours();
   const double bx = x - v.left();
   const double by = y - v.top();
   const double ox = sep * 0.7;
   const double oy = -sep * 0.7;
-  draw_orb(p, bx, by, ring, glow, dot, pulse);
-  draw_orb(p, bx + ox, by + oy, ring, glow, dot, pulse);
+  draw_orb(p, bx, by, c.ring, c.glow, c.dot, c.pulse);
+  draw_orb(p, bx + ox, by + oy, c.ring, c.glow, c.dot, c.pulse);
   if (orv::now_ms() < say_until) draw_bubble(p, bx, by);
 }
 
@@ -63,6 +58,13 @@ class OrbTools {
 };
 
 }  // namespace
+
+Watcher::OrbColours Watcher::orb_colours() const {
+  const QColor& base = look_of(state).ring;
+  return {QColor(base.red(), base.green(), base.blue(), 240),
+          QColor(base.red(), base.green(), base.blue(), 90), QColor(255, 255, 255, 250),
+          QColor(255, 183, 3, 90)};
+}
 
 void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, const QColor& glow,
                        const QColor& dot, const QColor& pulse) const {

@@ -3,9 +3,10 @@
 
 #include "core/clock.h"
 #include "overlay/onoff_popup.h"
+#include "overlay/popup_placement.h"
 #include "overlay/watcher.h"
 
-void Watcher::show_onoff_menu() {
+void Watcher::show_onoff_menu(const QRect& beside) {
   if (_menu_open) return;
   const int64_t t = orv::now_ms();
   if (t - _last_menu_ms < MENU_GAP_MS) return;
@@ -13,7 +14,8 @@ void Watcher::show_onoff_menu() {
   _menu_open = true;
 
   auto* popup = new OnOffPopup(visible_on);
-  popup->move(QCursor::pos() + QPoint(8, 8));
+  popup->move(beside.isNull() ? QCursor::pos() + QPoint(8, 8)
+                              : popup_beside(beside, popup->size(), screen_around(beside)));
   connect(popup, &OnOffPopup::toggled, this, &Watcher::apply);
   connect(popup, &QObject::destroyed, this, [this] { _menu_open = false; });
   popup->show();
@@ -38,4 +40,5 @@ void Watcher::apply(bool on) {
     else if (!was_on)
       t->start();
   }
+  emit look_changed();
 }

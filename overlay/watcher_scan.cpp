@@ -28,8 +28,12 @@ void Watcher::scan() {
 }
 
 void Watcher::_hold_state(const std::string& st, double hold_sec) {
-  state = coerce_state(st);
+  _set_state(st);
   state_until = orv::wall_seconds() + hold_sec;
 }
 
-void Watcher::_set_state(const std::string& st) { state = coerce_state(st); }
+void Watcher::_set_state(const std::string& st) {
+  const std::string was = state;
+  state = coerce_state(st);
+  if (state != was) emit look_changed();
+}

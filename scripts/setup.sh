@@ -12,7 +12,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xserver-xephyr xdotool x11-utils x11-xkb-utils imagemagick python3 iproute2 xcompmgr
-  xtrace mutter dbus picom
+  xtrace mutter dbus picom openbox trayer xfce4-panel dbus-x11
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
 )

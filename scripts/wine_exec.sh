@@ -3,6 +3,8 @@
 #   scripts/wine_exec.sh PREFIX PROGRAM.exe [ARGS...]   exit code: the program's
 #   scripts/wine_exec.sh PREFIX --start-session         one Wine session for a test run
 #   scripts/wine_exec.sh PREFIX --end-session
+# ORV_WINE_DISPLAY=:N runs it on that X display (a session started so serves
+# only programs on that display); otherwise no display at all.
 # The prefix is made on first use (one wineboot, serialised by a lock so tests
 # started in parallel wait for it instead of racing).
 #
@@ -28,7 +30,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # UTF-8 command lines and environment, whatever the caller's locale.
 export LC_ALL=C.UTF-8
-unset DISPLAY WAYLAND_DISPLAY
+# Headless, unless a desktop test names the X display its Wine is to use.
+unset WAYLAND_DISPLAY
+if [ -n "${ORV_WINE_DISPLAY:-}" ]; then export DISPLAY=$ORV_WINE_DISPLAY; else unset DISPLAY; fi
 
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$(dirname "$prefix")"

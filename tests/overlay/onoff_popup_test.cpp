@@ -7,43 +7,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
-#include <vector>
 
 #include "overlay/right_click_filter.h"
-#include "tests/support/watcher_fixture.h"
+#include "tests/support/popup_fixture.h"
 
 namespace orv::testing {
 namespace {
-
-std::vector<OnOffPopup*> popups() {
-  std::vector<OnOffPopup*> out;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* p = qobject_cast<OnOffPopup*>(w)) out.push_back(p);
-  return out;
-}
-
-// Deletes what closed popups left for deletion, as the event loop would.
-void run_deferred_deletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-class PopupTest : public WatcherTest {
- protected:
-  PopupTest() { t0 = now_ms(); }
-  ~PopupTest() override {
-    for (OnOffPopup* p : popups()) p->close();
-    run_deferred_deletes();
-  }
-  void at(int64_t ms) { clock.set_ms(t0 + ms); }
-  OnOffPopup* only_popup() {
-    auto all = popups();
-    EXPECT_EQ(all.size(), 1u);
-    return all.empty() ? nullptr : all.front();
-  }
-  void click(OnOffPopup* p) {
-    p->btn->click();
-    run_deferred_deletes();
-  }
-  int64_t t0 = 0;
-};
 
 TEST_F(PopupTest, OpensBesideThePointerAndOnlyOnce) {
   QCursor::setPos(200, 150);

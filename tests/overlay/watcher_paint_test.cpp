@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QtMath>  // M_PI, which a strict C++ library need not declare
 #include <cmath>
 
 #include "overlay/orb_look.h"

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QTimer>
+#include <QtMath>  // M_PI, which a strict C++ library need not declare
 #include <cmath>
 #include <functional>
 #include <string>

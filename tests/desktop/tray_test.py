@@ -1,0 +1,307 @@
+"""The tray icon in real system trays under openbox, clicked with the real
+pointer: an XEmbed tray (trayer) at several edges of the screen, and a
+StatusNotifier host (xfce4-panel's tray, over a D-Bus session of the test's
+own). The orb shows there in the guard colour; a click on it opens the ON/OFF
+popup beside it and wholly on the screen, with the keyboard focus left where it
+was; switched off, the icon fades and a click on it (the right button in the
+XEmbed tray) opens the popup again, whose click switches the companion back on."""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import orb  # noqa: E402
+from desk import Desktop  # noqa: E402
+from key_window import KeyWindow  # noqa: E402
+from pointer import jiggle  # noqa: E402
+from popup_test import popup_text_extent  # noqa: E402
+
+POPUP = (84, 34)
+GAP = 8  # between the icon and the popup
+# A window of the program in `xwininfo -tree`; under Wine its class is the .exe's name.
+NAME = re.compile(r'^\s*0x[0-9a-f]+ "orvalune-watcher": '
+                  r'\("orvalune-watcher(?:\.exe)?" "orvalune-watcher(?:\.exe)?"\)'
+                  r"\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
+
+
+def program_windows(d):
+    """(x, y, w, h) of every window of the program on the screen, from the window tree."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], env=d.env, check=True,
+                         capture_output=True, text=True).stdout
+    rects = []
+    for line in out.splitlines():
+        m = NAME.match(line)
+        if m:
+            w, h, x, y = map(int, m.groups())
+            rects.append((x, y, w, h))
+    return rects
+
+
+def tray_icon(d):
+    """The icon's window: the program's one window inside trayer's panel, not the
+    desktop-sized overlay and not a popup."""
+    for r in program_windows(d):
+        if r[2] < 64 and r[3] < 64 and (r[2], r[3]) != POPUP:
+            return r
+    return None
+
+
+class Trayer:
+    """An XEmbed tray: the icon is a window of the program inside the panel, so
+    its place is exact."""
+    near = GAP + 1
+    second_button = 3
+
+    def __init__(self, edge, align, late=False):
+        """late: the tray starts after the program, as a panel that comes up late
+        at login (Qt puts the icon in once the tray is there)."""
+        self.edge, self.align, self.late = edge, align, late
+        self.name = "tray_%s_%s" % (edge, align)
+
+    def start(self, d):
+        d.spawn(["trayer", "--edge", self.edge, "--align", self.align, "--widthtype", "request",
+                 "--height", "26"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def locate(self, d):
+        return tray_icon(d)
+
+    def stop(self):
+        pass
+
+
+PANEL_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="%d"/>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
+class XfcePanel:
+    """A StatusNotifier host: xfce4-panel along the bottom with only its tray.
+    The host draws the icon itself and tells the program nothing of its place,
+    so the popup goes beside the pointer that clicked; and on a right click it
+    asks for an exported menu (Qt exports none), never for the program's own."""
+    SIZE = 28
+    near = GAP + 12  # the pointer's surroundings against the 16 px the host draws
+    second_button = 1
+    name = "tray_statusnotifier"
+    late = False  # Qt 5 looks for a StatusNotifier host once a run, at the first icon
+    bus = None
+
+    def start(self, d):
+        conf = os.path.join(d.tmp, "config", "xfce4", "xfconf", "xfce-perchannel-xml")
+        os.makedirs(conf)
+        with open(os.path.join(conf, "xfce4-panel.xml"), "w") as f:
+            f.write(PANEL_XML % self.SIZE)
+        d.env["XDG_CONFIG_HOME"] = os.path.join(d.tmp, "config")
+        out = subprocess.run(["dbus-launch", "--sh-syntax"], env=d.env, check=True,
+                             capture_output=True, text=True).stdout
+        d.env.update(re.findall(r"(\w+)='?([^';\n]*)'?;", out))
+        self.bus = int(d.env["DBUS_SESSION_BUS_PID"])
+        d.spawn(["xfce4-panel"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        d.wait_for(lambda: "org.kde.StatusNotifierWatcher" in self.names(d), 10, "the host")
+
+    @staticmethod
+    def names(d):
+        out = subprocess.run(["dbus-send", "--session", "--print-reply",
+                              "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus.ListNames"],
+                             env=d.env, capture_output=True, text=True).stdout
+        return re.findall(r'string "([^":]+)"', out)
+
+    def locate(self, d):
+        # Shown as a StatusNotifier item, not in the host's XEmbed tray.
+        if not any(n.startswith("org.kde.StatusNotifierItem-") for n in self.names(d)):
+            return None
+        top = 800 - self.SIZE
+        pts = d.screenshot().find(lambda p: p[2] - p[0] > 60, (0, top, 1280, 800))
+        if not pts:
+            return None
+        xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+        return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+    def stop(self):
+        if self.bus:
+            os.kill(self.bus, signal.SIGTERM)
+
+
+# trayer's edges and alignments: the corner of a Windows taskbar, where the
+# pointer + (8, 8) of the orb's popup would be off the screen; the top bar of
+# many Linux desktops; a panel down the right side.
+HOSTS = [Trayer("bottom", "right"), Trayer("top", "left", late=True), Trayer("right", "center"),
+         XfcePanel()]
+
+
+def popup(d):
+    found = [r for r in program_windows(d) if (r[2], r[3]) == POPUP]
+    assert len(found) <= 1, found
+    return found[0] if found else None
+
+
+def gap(a, b):
+    """Distance between two rectangles that do not overlap (0 when they touch)."""
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    dx = max(bx - (ax + aw), ax - (bx + bw), 0)
+    dy = max(by - (ay + ah), ay - (by + bh), 0)
+    return max(dx, dy)
+
+
+def overlap(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def blue(shot, rect):
+    """How many of the icon's pixels are the guard's blue, full or faded onto the panel."""
+    x, y, w, h = rect
+    return len(shot.find(lambda p: p[2] - p[0] > 60, (x, y, x + w, y + h)))
+
+
+def orbs_outside(shot, rect):
+    """The companion's orbs on the screen, leaving the tray's icon out."""
+    x, y, w, h = rect
+    return [c for c in orb.dots(shot)
+            if not (x - 4 <= c[0] <= x + w + 4 and y - 4 <= c[1] <= y + h + 4)
+            and orb.has_ring(shot, c)]
+
+
+def focus(d):
+    return d.xdotool("getwindowfocus").strip()
+
+
+def centre(rect):
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
+def open_from_icon(d, icon, button, name):
+    """Clicks the icon with `button`; returns the popup's rectangle once it shows
+    its text."""
+    d.xdotool("mousemove", *centre(icon), "click", button)
+    at = d.wait_for(lambda: popup(d), 5, "the popup (%s)" % name)
+    width = d.wait_for(lambda: popup_text_extent(d.screenshot(name), at), 5,
+                       "the popup's text (%s)" % name)
+    return at, width
+
+
+def check_beside(at, icon, screen, near, name):
+    x, y, w, h = at
+    assert x >= 0 and y >= 0 and x + w <= screen[0] and y + h <= screen[1], \
+        "%s: popup %s not wholly on the screen" % (name, at)
+    assert not overlap(at, icon), "%s: popup %s over the icon %s" % (name, at, icon)
+    assert gap(at, icon) <= near, "%s: popup %s not beside the icon %s" % (name, at, icon)
+
+
+def run(host):
+    with Desktop() as d:
+        try:
+            check(d, host)
+        finally:
+            host.stop()
+
+
+def check(d, host):
+    name = host.name
+    screen = (1280, 800)
+    d.spawn(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    if not host.late:
+        host.start(d)
+    keys = KeyWindow(d)
+    d.xdotool("mousemove", 640, 400)
+    d.start()
+    if host.late:
+        time.sleep(1)
+        assert host.locate(d) is None, "%s: an icon without a tray" % name
+        host.start(d)
+    jiggle(d, 640, 400, 0.6)
+    icon = d.wait_for(lambda: host.locate(d), 10, "the tray icon (%s)" % name)
+    # Another window has the focus before every click.
+    d.xdotool("windowfocus", "--sync", keys.wid)
+    jiggle(d, 640, 400, 0.6)
+    on = d.screenshot(name + "_on")
+    on_blue = blue(on, icon)
+    assert on_blue > icon[2] * icon[3] // 8, "%s: no orb in the icon %s" % (name, icon)
+    assert orb.dots(on), "%s: the companion does not show" % name
+
+    # A left click: the popup beside the icon; the focus stays.
+    at, on_width = open_from_icon(d, icon, 1, name + "_popup_on")
+    check_beside(at, icon, screen, host.near, name)
+    assert focus(d) == keys.wid, "%s: the icon's click took the focus" % name
+
+    # Its button switches the companion off: nothing of it shows but the
+    # icon, which fades; the focus stays.
+    d.xdotool("mousemove", *centre(at), "click", 1)
+    d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
+    time.sleep(0.3)
+    off = d.screenshot(name + "_off")
+    assert focus(d) == keys.wid, "%s: closing the popup took the focus" % name
+    assert not orbs_outside(off, icon), "%s: the companion still shows" % name
+    assert blue(off, icon) < on_blue * 0.8, "%s: the icon did not fade (%d, %d)" % (
+        name, blue(off, icon), on_blue)
+
+    # The way back: a click on the icon opens the popup, now "OFF" ("OFF" is
+    # a letter wider than "ON"), at the same place.
+    time.sleep(0.4)  # past the gap between two openings
+    again, off_width = open_from_icon(d, icon, host.second_button, name + "_popup_off")
+    assert again == at, "%s: popup at %s, before at %s" % (name, again, at)
+    assert off_width > on_width + 4, (name, on_width, off_width)
+    assert focus(d) == keys.wid, "%s: the second click took the focus" % name
+    d.xdotool("mousemove", *centre(again), "click", 1)
+    d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
+    assert focus(d) == keys.wid, "%s: switching on took the focus" % name
+    d.wait_for(lambda: blue(d.screenshot(), icon) > on_blue * 0.9, 3,
+               "the icon back to full colour (%s)" % name)
+    jiggle(d, 640, 400, 1.0)
+    back = d.wait_for(lambda: orb.find(d.screenshot(name + "_back")), 3,
+                      "the companion back (%s)" % name)
+    assert orb.dist(back, (674, 438)) <= 3, "%s: companion at %s" % (name, back)
+
+    # A click beside the open popup closes it, switching nothing; the focus stays.
+    time.sleep(0.4)
+    open_from_icon(d, icon, 1, name + "_popup_dismissed")
+    d.xdotool("mousemove", 640, 400, "click", 1)
+    d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
+    assert focus(d) == keys.wid, "%s: dismissing the popup took the focus" % name
+    jiggle(d, 640, 400, 0.6)
+    assert orb.find(d.screenshot()), "%s: dismissing the popup switched off" % name
+
+    # A click on the icon while its popup is open closes it, and that is all.
+    time.sleep(0.4)
+    open_from_icon(d, icon, 1, name + "_popup_clicked_again")
+    d.xdotool("mousemove", *centre(icon), "click", 1)
+    d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
+    time.sleep(0.6)
+    assert popup(d) is None, "%s: the click that closed the popup opened it again" % name
+    assert d.proc.poll() is None, "%s: the program ended" % name
+    # The focus is real: a key goes to the other window.
+    d.xdotool("key", "a")
+    assert ("KeyPress", "a") in keys.keys(), "%s: the other window lost the keyboard" % name
+
+
+def main():
+    for host in HOSTS:
+        run(host)
+    print("ok")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,120 @@
+"""The Windows program under Wine on an Xvfb desktop, end to end, one run:
+
+- with ProgramData pointed at a temporary folder it writes its load and start
+  lines, CRLF-terminated, into %ProgramData%\\OrvaluneWatcher;
+- the orb shows on a screenshot at pointer + (34, 38);
+- a left click away from it reaches an ordinary X window beneath;
+- a right press on its core opens the ON/OFF popup;
+- Ctrl+Alt+P, struck through Windows' SendInput, forces the patrol on and off;
+- real loopback connections (Wine's connection table is the host's, here the
+  test's own network namespace) drive it to "alert" with its log line and its
+  database file;
+- Esc, through SendInput, ends it with exit code 0 and its log line.
+
+Keys go through SendInput because Wine's GetAsyncKeyState follows only keys
+that reach Wine: an X key event for another X window never does.
+"""
+
+import json
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_desk import WineDesktop  # noqa: E402
+from click_through_test import Xev, find_orb, wait_orb  # noqa: E402
+from loopback import Loopback  # noqa: E402
+from pointer import jiggle  # noqa: E402
+from popup_test import click_button, open_popup  # noqa: E402
+
+STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] "
+ALERT_LINE = re.compile(STAMP + r"ALERT\(h=\d+, s=\d+\.\d, b=\d+, p=\d+\) ip=::1$")
+
+
+def check_start_lines(d):
+    raw = d.log_bytes()
+    assert raw.endswith(b"\r\n") and raw.count(b"\n") == raw.count(b"\r\n"), \
+        "log lines not ended by CRLF: %r" % raw
+    lines = raw.decode("utf-8").split("\r\n")[:-1]
+    assert len(lines) == 2, lines
+    assert re.fullmatch(STAMP + r"WATCHER AI DB loaded \(0\)", lines[0]), lines
+    assert re.fullmatch(STAMP + r"ORVALUNE WATCHER started \(observe-only\)", lines[1]), lines
+
+
+def log_messages(d, word):
+    return [l.split("] ", 1)[1] for l in d.log_lines() if word in l]
+
+
+def main():
+    with WineDesktop() as d:
+        xev = Xev(d, *screen_size(d))
+        d.xdotool("mousemove", 400, 300)
+        d.start()
+        check_start_lines(d)
+
+        jiggle(d, 400, 300, 1.0)
+        at = wait_orb(d, (434, 338), 1, "orb at the pointer", 3)
+        d.screenshot("wine_following")
+
+        far = (1100, 700)
+        d.xdotool("mousemove", far[0], far[1], "click", "1")
+        d.wait_for(lambda: far in xev.presses, 5, "the far press at the X window beneath")
+
+        # A right press on the core opens the popup showing "ON"; its button
+        # switches the companion off; a right press where it was (the place
+        # kept hit-testable while nothing is drawn) opens it again, showing
+        # "OFF"; its button brings the companion back at pointer + (34, 38).
+        jiggle(d, 400, 300, 1.0)
+        at = wait_orb(d, (434, 338), 1, "orb back at the pointer", 3)
+        on_width, corner = open_popup(d, at, "wine_popup_on")
+        jiggle(d, int(at[0]), int(at[1]), 0.8)
+        was = (at[0] + 34, at[1] + 38)
+        click_button(d, corner)
+        time.sleep(0.5)
+        assert not find_orb(d.screenshot("wine_switched_off"), was, 1, 60), \
+            "the companion still shows"
+        off_width, corner = open_popup(d, was, "wine_popup_off")
+        assert off_width > on_width + 4, (on_width, off_width)
+        pointer = click_button(d, corner)
+        wait_orb(d, (pointer[0] + 34, pointer[1] + 38), 1, "the companion back", 3)
+        assert xev.presses == [far], "presses on the program reached the window beneath: %s" % \
+            xev.presses
+
+        d.send_keys("ctrl", "alt", "p")
+        d.wait_for(lambda: log_messages(d, "PATROL FORCED") == ["PATROL FORCED ON"], 5,
+                   "PATROL FORCED ON")
+        d.send_keys("ctrl", "alt", "p")
+        d.wait_for(lambda: log_messages(d, "PATROL FORCED") ==
+                   ["PATROL FORCED ON", "PATROL FORCED OFF"], 5, "PATROL FORCED OFF")
+
+        with Loopback() as conns:
+            conns.open(4)
+            d.wait_for(lambda: any(ALERT_LINE.fullmatch(l) for l in d.log_lines()), 15,
+                       "an ALERT line for ::1")
+
+            def record():
+                try:
+                    with open(d.db_path, encoding="utf-8") as f:
+                        return json.load(f).get("::1")
+                except (FileNotFoundError, ValueError):
+                    return None
+            rec = d.wait_for(record, 10, "the ::1 record in the database file")
+            assert rec["hits"] >= 8, rec
+            d.screenshot("wine_alert")
+
+        assert d.proc.poll() is None, "the program ended before Esc"
+        d.send_keys("esc")
+        rc = d.proc.wait(20)
+        assert rc == 0, "exit code %r" % rc
+        assert re.fullmatch(STAMP + "HARD FORCE EXIT by ESC", d.log_lines()[-1]), d.log()
+        assert d.log_bytes().endswith(b"HARD FORCE EXIT by ESC\r\n")
+    print("ok")
+
+
+def screen_size(d):
+    return [int(n) for n in d.xdotool("getdisplaygeometry").split()]
+
+
+if __name__ == "__main__":
+    sys.exit(main())

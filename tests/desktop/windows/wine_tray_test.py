@@ -1,0 +1,115 @@
+"""The Windows program's tray icon in the notification area of Wine's desktop
+(explorer's taskbar, the Windows shell's own way of showing it), clicked with
+the real pointer:
+
+- the icon shows the orb in the guard colour;
+- a left click on it opens the ON/OFF popup beside it, wholly on the screen;
+- a click on the taskbar beside it (another process's window, which Qt on
+  Windows never sees) closes the popup, switching nothing; so does a click on
+  the icon itself, which does not open it again;
+- switched off through the orb's own popup, the icon fades, and a click on it
+  opens the popup, now "OFF", whose click switches the companion back on;
+- switched off through the popup opened from the icon, the icon fades again.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_desk import WineDesktop, winpath  # noqa: E402
+from desk import near  # noqa: E402
+import orb  # noqa: E402
+from pointer import jiggle  # noqa: E402
+from popup_test import click_button, open_popup  # noqa: E402
+from tray_test import blue, centre, check_beside, open_from_icon, popup  # noqa: E402
+
+SCREEN = (1280, 800)
+TASKBAR = 30  # the strip along the bottom that holds Wine's taskbar
+# Whether the shell tells the program the icon's place or not, the popup opens
+# within this of the 16 px the taskbar draws.
+NEAR = 8 + 12
+
+
+def start_in_shell(d):
+    """Starts the program inside Wine's desktop with its taskbar ("shell")."""
+    started = d.log().count("ORVALUNE WATCHER started")
+    d.proc = d.run_windows(["explorer", "/desktop=shell,%dx%d" % SCREEN,
+                            winpath(os.environ["ORV_WIN_BINARY"])])
+    d.wait_for(lambda: d.log().count("ORVALUNE WATCHER started") > started, 60,
+               "the start line")
+
+
+def locate(d):
+    """The icon's ring (the desktop's background is blue as well)."""
+    top = SCREEN[1] - TASKBAR
+    pts = d.screenshot().find(lambda p: near(p, (0x38, 0xBD, 0xF8), 60),
+                              (0, top, SCREEN[0], SCREEN[1]))
+    if not pts:
+        return None
+    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def switch_at(d, at, name):
+    """Clicks the button of the popup at `at` and waits for it to close."""
+    d.xdotool("mousemove", *centre(at), "click", 1)
+    d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
+
+
+def main():
+    with WineDesktop() as d:
+        d.xdotool("mousemove", 640, 400)
+        start_in_shell(d)
+        jiggle(d, 640, 400, 1.0)
+        icon = d.wait_for(lambda: locate(d), 20, "the tray icon")
+        on_blue = blue(d.screenshot("wine_tray_on"), icon)
+
+        at, on_width = open_from_icon(d, icon, 1, "wine_tray_popup_on")
+        check_beside(at, icon, SCREEN, NEAR, "taskbar")
+        d.xdotool("mousemove", icon[0] - 200, centre(icon)[1], "click", 1)
+        d.wait_for(lambda: popup(d) is None, 5, "the popup closing on a taskbar click")
+        assert blue(d.screenshot(), icon) > on_blue * 0.9, "a click beside it switched off"
+
+        # A click on the icon while its popup is open closes it, and that is all.
+        time.sleep(0.4)
+        open_from_icon(d, icon, 1, "wine_tray_popup_clicked_again")
+        # As long as a hand holds a click: the popup has closed before the release.
+        d.xdotool("mousemove", *centre(icon), "mousedown", 1, "sleep", "0.15", "mouseup", 1)
+        d.wait_for(lambda: popup(d) is None, 5, "the popup closing on a click on the icon")
+        time.sleep(0.6)
+        assert popup(d) is None, "the click that closed the popup opened it again"
+
+        # Off through the orb's own popup, far from the taskbar.
+        time.sleep(0.4)
+        jiggle(d, 640, 400, 1.0)
+        here = orb.find(d.screenshot())
+        assert here, "no companion at the pointer"
+        _, corner = open_popup(d, here, "wine_tray_orb_popup")
+        d.xdotool("mousemove", corner[0] + 42, corner[1] + 17, "click", 1)
+        d.wait_for(lambda: blue(d.screenshot(), icon) < on_blue * 0.8, 5, "the icon fading")
+
+        # The way back: the icon.
+        time.sleep(0.4)
+        again, off_width = open_from_icon(d, icon, 1, "wine_tray_popup_off")
+        assert again == at, "popup at %s, before at %s" % (again, at)
+        assert off_width > on_width + 4, (on_width, off_width)
+        switch_at(d, again, "on")
+        d.wait_for(lambda: blue(d.screenshot(), icon) > on_blue * 0.9, 5,
+                   "the icon back to full colour")
+        jiggle(d, 640, 400, 1.0)
+        back = d.wait_for(lambda: orb.find(d.screenshot("wine_tray_back")), 3,
+                          "the companion back")
+        assert orb.dist(back, (674, 438)) <= 3, "companion at %s" % (back,)
+
+        # Off through the popup opened from the icon.
+        time.sleep(0.4)
+        at, _ = open_from_icon(d, icon, 1, "wine_tray_popup_on_again")
+        switch_at(d, at, "off")
+        d.wait_for(lambda: blue(d.screenshot("wine_tray_off"), icon) < on_blue * 0.8, 5,
+                   "the icon fading")
+    print("ok")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
