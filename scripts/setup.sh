@@ -15,6 +15,8 @@ test_pkgs=(
   xtrace mutter dbus picom openbox trayer xfce4-panel dbus-x11
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
+  dpkg-dev xz-utils nsis
+  librsvg2-bin icoutils lintian desktop-file-utils appstream appstream-util dex
 )
 
 case "${1:-run}" in

@@ -98,9 +98,13 @@ def main():
         d.wait_for(lambda: blue(d.screenshot(), icon) > on_blue * 0.9, 5,
                    "the icon back to full colour")
         jiggle(d, 640, 400, 1.0)
-        back = d.wait_for(lambda: orb.find(d.screenshot("wine_tray_back")), 3,
-                          "the companion back")
-        assert orb.dist(back, (674, 438)) <= 3, "companion at %s" % (back,)
+        # The jiggle leaves the orb gliding back for a few frames: wait for it
+        # to settle at the pointer rather than judge one early screenshot.
+        def settled():
+            o = orb.find(d.screenshot("wine_tray_back"))
+            return o if o and orb.dist(o, (674, 438)) <= 3 else None
+
+        d.wait_for(settled, 3, "the companion back at pointer + (34, 38)")
 
         # Off through the popup opened from the icon.
         time.sleep(0.4)
