@@ -11,6 +11,7 @@
 #include "core/event_log.h"
 #include "core/lerp.h"
 #include "core/time_slot.h"
+#include "overlay/frame_push.h"
 #include "overlay/line_tables.h"
 #include "overlay/orb_look.h"
 #include "overlay/overlay_window.h"
@@ -29,13 +30,14 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   });
   const QRect own = mixed ? primary->geometry() : v;
   make_overlay_window(*this, primary, own);
-  surfaces_.push_back({this, own.topLeft() - v.topLeft(), make_window_shape(*this)});
+  surfaces_.push_back(
+      {this, own.topLeft() - v.topLeft(), make_frame_push(*this), make_window_shape(*this)});
   if (mixed) {
     for (QScreen* s : screens) {
       if (s == primary) continue;
       auto* layer = new ScreenLayer(*this, s);
-      surfaces_.push_back(
-          {layer, s->geometry().topLeft() - v.topLeft(), make_window_shape(*layer)});
+      surfaces_.push_back({layer, s->geometry().topLeft() - v.topLeft(), make_frame_push(*layer),
+                           make_window_shape(*layer)});
     }
   }
   std::vector<QWidget*> windows;

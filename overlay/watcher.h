@@ -26,6 +26,7 @@
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
 
+class FramePush;
 class KeepOnTop;
 class QPainter;
 class QScreen;
@@ -183,6 +184,8 @@ class Watcher : public QWidget {
   struct Surface {
     QWidget* window;
     QPoint offset;  // its top-left less the top-left of `v`
+    // Made before the shape, which so sees the window system's events first.
+    std::unique_ptr<FramePush> push;  // nullptr: Qt repaints the window
     std::unique_ptr<WindowShape> shape;
   };
   std::vector<Surface> surfaces_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "overlay/frame_push.h"
 #include "overlay/orb_look.h"
 #include "overlay/watcher.h"
 #include "overlay/window_shape.h"
@@ -25,7 +26,6 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
   if (surface != surfaces_.end() && !surface->offset.isNull()) p.translate(-surface->offset);
 
   const OrbColours c = orb_colours();
-
   const double bx = x - v.left();
   const double by = y - v.top();
   const double ox = sep * 0.7;
@@ -34,6 +34,30 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
   draw_orb(p, bx + ox, by + oy, c.ring, c.glow, c.dot, c.pulse);
   if (orv::now_ms() < say_until) draw_bubble(p, bx, by);
 }
+
+namespace {
+
+// The pens, brushes and gradient stops of the orb's colours, made again only
+// when a colour changes, so that a frame builds none of them.
+class OrbTools {
+ public:
+  const OrbTools& of(const QColor& ring, const QColor& glow, const QColor& dot,
+                     const QColor& pulse) {
+    if (ring != ring_) ring_pen = QPen(ring_ = ring, orb::RING_PEN);
+    if (glow != glow_) glow_stops = {{0, glow_ = glow}, {1, QColor(Qt::transparent)}};
+    if (dot != dot_) dot_brush = QBrush(dot_ = dot);
+    if (pulse != pulse_) pulse_pen = QPen(pulse_ = pulse, orb::PULSE_PEN);
+    return *this;
+  }
+  QPen ring_pen, pulse_pen;
+  QBrush dot_brush;
+  QGradientStops glow_stops;
+
+ private:
+  QColor ring_, glow_, dot_, pulse_;
+};
+
+}  // namespace
 
 Watcher::OrbColours Watcher::orb_colours() const {
   const QColor& base = look_of(state).ring;
@@ -44,27 +68,28 @@ Watcher::OrbColours Watcher::orb_colours() const {
 
 void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, const QColor& glow,
                        const QColor& dot, const QColor& pulse) const {
+  static OrbTools cache;  // the GUI thread's alone
+  const OrbTools& tools = cache.of(ring, glow, dot, pulse);
   const QPointF c(cx, cy);
   const double g = orb::glow_radius(radius, radius_base);
   QRadialGradient gradient(c, std::max(orb::GLOW_GRADIENT_MIN, g));
-  gradient.setColorAt(0, glow);
-  gradient.setColorAt(1, Qt::transparent);
+  gradient.setStops(tools.glow_stops);
   p.setPen(Qt::NoPen);
   p.setBrush(gradient);
   p.drawEllipse(c, g, g);
 
   const double r = orb::ring_radius(radius);
-  p.setPen(QPen(ring, orb::RING_PEN));
+  p.setPen(tools.ring_pen);
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(c, r, r);
 
   p.setPen(Qt::NoPen);
-  p.setBrush(dot);
+  p.setBrush(tools.dot_brush);
   p.drawEllipse(c, orb::DOT_RADIUS, orb::DOT_RADIUS);
 
   if (look_of(state).pulse_ring) {
     const double pr = orb::pulse_radius(r, phase);
-    p.setPen(QPen(pulse, orb::PULSE_PEN));
+    p.setPen(tools.pulse_pen);
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, pr, pr);
   }
@@ -118,8 +143,13 @@ void Watcher::request_repaint() {
   }
   const QRegion now = bounds_boxes(shown);
   for (Surface& s : surfaces_) {
-    s.window->update((painted_ | now).translated(-s.offset));
+    // The shape first: pixels pushed at once must land inside it.
     s.shape->follow(translated(shown, s.offset), visible_on);
+    const QRegion repaint = (painted_ | now).translated(-s.offset);
+    if (s.push)
+      s.push->push(repaint);
+    else
+      s.window->update(repaint);
   }
   // What is not drawn now is cleared by the repaint just asked for. (While
   // switched off the cores stay in: a platform may paint them to keep them

@@ -2,7 +2,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QMetaObject>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +40,12 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
 // through XFixes, so that costs no round trip). While switched off there are no
 // frames, so the selection's change events are watched here as well, and the
 // shape is worked out again once Qt has seen the change.
+//
+// What a grown bounding shape uncovers needs no repaint of its own: the window's
+// background pixel is transparent black, which the server fills in itself, and
+// the frame that grew the shape flushes everything drawn after sending it. So
+// the Expose events that lie inside what the last change added are dropped
+// before Qt sees them; otherwise each would flush again, row by row of the shape.
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w)
@@ -49,20 +57,34 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
   void follow(const DrawnBounds& companion, bool on) override {
-    last_ = companion;
-    last_on_ = on;
     const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
     const double dpr = window_.devicePixelRatioF();
-    const bool cut = !QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
+    // Qt reads the compositor's selection anew on each call (and allocates for
+    // it); where XFixes reports its changes, once per change is enough.
+    if (xfixes_event_ == 0 || !compositing_known_) {
+      compositing_ = QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
+      compositing_known_ = true;
+    }
+    const bool cut = !compositing_;
     const bool fresh = win != win_;
+    // A steady frame (the orb breathing at rest) changes neither shape: no work.
+    if (!fresh && on == last_on_ && cut == cut_ && dpr == dpr_ && same_shapes(companion, last_))
+      return;
+    const bool rescaled = dpr != dpr_;
+    last_ = companion;
+    last_on_ = on;
+    dpr_ = dpr;
     win_ = win;
+    if (fresh) {
+      const uint32_t transparent = 0;
+      xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
+    }
 
-    if (fresh || dpr != dpr_ || moved(companion, cores_, dpr)) {
+    if (fresh || rescaled || moved(companion, cores_, dpr)) {
       const QRegion input = core_pixels(companion, dpr);
       if (fresh || input != input_) send(XCB_SHAPE_SK_INPUT, input);
       input_ = input;
       cores_ = companion;
-      dpr_ = dpr;
     }
     const QRegion& input = input_;
 
@@ -73,6 +95,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     QRegion shown = shown_;
     if (fresh || cut != cut_ || !on || !fits(need, shown_)) shown = on ? grown(need, ROOM) : need;
     if (fresh || shown != shown_ || cut != cut_) {
+      added_ = !fresh && cut && cut_ ? shown.subtracted(shown_) : QRegion();
       if (cut)
         send(XCB_SHAPE_SK_BOUNDING, shown);
       else
@@ -84,14 +107,19 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
-    if (xfixes_event_ == 0 || type != "xcb_generic_event_t") return false;
+    if (type != "xcb_generic_event_t") return false;
     const auto* ev = static_cast<const xcb_generic_event_t*>(message);
     // XFixesSelectionNotify is the extension's first event. Qt reads it after
     // this filter returns, so the shape follows on the next turn of the loop.
-    if ((ev->response_type & 0x7f) == xfixes_event_)
+    if (xfixes_event_ != 0 && (ev->response_type & 0x7f) == xfixes_event_)
       QMetaObject::invokeMethod(
-          &window_, [this] { follow(last_, last_on_); }, Qt::QueuedConnection);
-    return false;
+          &window_,
+          [this] {
+            compositing_known_ = false;
+            follow(last_, last_on_);
+          },
+          Qt::QueuedConnection);
+    return (ev->response_type & 0x7f) == XCB_EXPOSE && uncovered_by_shape(ev);
   }
 
  private:
@@ -132,6 +160,29 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
            grown(need.boundingRect(), 2 * ROOM).contains(sent.boundingRect());
   }
 
+  // What both shapes are made of: the orbs' places, their cores and widest
+  // discs, and the bubble (not the breathing radius or phase).
+  static bool same_shapes(const DrawnBounds& a, const DrawnBounds& b) {
+    return a.empty == b.empty && a.orbs[0] == b.orbs[0] && a.orbs[1] == b.orbs[1] &&
+           a.core == b.core && a.widest == b.widest && a.bubble == b.bubble;
+  }
+
+  // True for an Expose of this window, already shown, that lies in what the
+  // last bounding-shape change added; the change's last event ends the match.
+  bool uncovered_by_shape(const xcb_generic_event_t* ev) {
+    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
+    if (ex->window != win_ || added_.isEmpty() || !window_.windowHandle() ||
+        !window_.windowHandle()->isExposed())
+      return false;
+    // The server exposes the bands of what it added; a band of another cut
+    // (part of it hidden under another window) falls to Qt, which is safe.
+    const QRect r(ex->x, ex->y, ex->width, ex->height);
+    if (std::none_of(added_.begin(), added_.end(), [&r](const QRect& a) { return a.contains(r); }))
+      return false;
+    if (ex->count == 0) added_ = QRegion();
+    return true;
+  }
+
   void send(xcb_shape_kind_t kind, const QRegion& region) {
     std::vector<xcb_rectangle_t> rects;
     rects.reserve(static_cast<size_t>(region.rectCount()));
@@ -148,11 +199,14 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   xcb_window_t win_ = XCB_WINDOW_NONE;
   QRegion input_;      // the input shape the window has now, device pixels
   DrawnBounds cores_;  // where the cores were when it was worked out
-  double dpr_ = 0;
-  QRegion shown_;  // the bounding shape it has now (none while a compositor blends)
+  QRegion shown_;      // the bounding shape it has now (none while a compositor blends)
+  QRegion added_;      // what the last change of the bounding shape added to it
   bool cut_ = false;
   DrawnBounds last_;
   bool last_on_ = true;
+  double dpr_ = 0;
+  bool compositing_ = false;
+  bool compositing_known_ = false;
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {
