@@ -9,11 +9,12 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
+from key_window import KeyWindow  # noqa: E402
+from pointer import HeldPointer  # noqa: E402
 
 RING = (0x38, 0xBD, 0xF8)
 OFFSET = (34, 38)
@@ -29,67 +30,6 @@ def root_size(d):
                          text=True).stdout
     return (int(re.search(r"Width: (\d+)", out).group(1)),
             int(re.search(r"Height: (\d+)", out).group(1)))
-
-
-class Xev:
-    """An ordinary X window under the overlay, covering the desktop, that
-    reports the button presses it receives."""
-
-    def __init__(self, d, w, h):
-        self.proc = d.spawn(["stdbuf", "-oL", "xev", "-geometry", "%dx%d+0+0" % (w, h), "-event", "button"],
-                            stdout=subprocess.PIPE, text=True)
-        self.presses = []
-        self.ready = threading.Event()
-        threading.Thread(target=self._read, daemon=True).start()
-        if not self.ready.wait(10):
-            raise AssertionError("xev did not start")
-        time.sleep(0.3)  # mapped
-
-    def _read(self):
-        pressed = False
-        for line in self.proc.stdout:
-            if line.startswith("Outer window"):
-                self.ready.set()
-            if line.startswith("ButtonPress"):
-                pressed = True
-            m = re.search(r"root:\((-?\d+),(-?\d+)\)", line)
-            if pressed and m:
-                self.presses.append((int(m.group(1)), int(m.group(2))))
-                pressed = False
-
-
-class Pointer:
-    """Keeps the pointer in use at a point (one logical pixel back and forth),
-    so the companion follows it instead of setting out on patrol."""
-
-    def __init__(self, d, scale):
-        self.d, self.scale, self.at, self.stop = d, scale, None, False
-        self.lock = threading.Lock()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-
-    def close(self):
-        self.stop = True
-        self.thread.join()
-
-    def hold(self, x, y):
-        with self.lock:
-            self.at = (x, y)
-            self.d.xdotool("mousemove", x, y)
-
-    def _run(self):
-        k = 0
-        while not self.stop:
-            with self.lock:
-                if self.at:
-                    k ^= 1
-                    self.d.xdotool("mousemove", self.at[0] + k * self.scale, self.at[1])
-            time.sleep(0.1)
-
-    def act(self, *args):
-        """Runs one xdotool command with the pointer held still meanwhile."""
-        with self.lock:
-            self.d.xdotool(*args)
 
 
 def find_orb(shot, near, scale, reach):
@@ -134,8 +74,9 @@ def run(name, desktop, env, scale):
         lw, lh = w // scale, h // scale
         # The desktop's centre by Qt's integer convention, in logical pixels.
         centre = ((lw - 1) // 2, (lh - 1) // 2)
-        xev = Xev(d, w, h)
-        pointer = Pointer(d, scale)
+        # An ordinary window under the overlay, covering the desktop.
+        xev = KeyWindow(d, "orv-buttons", "%dx%d+0+0" % (w, h), ("button",), focus=False)
+        pointer = HeldPointer(d, scale)
         try:
             check(d, name, env, scale, (w, h), centre, xev, pointer)
         finally:
@@ -170,11 +111,11 @@ def check(d, name, env, scale, size, centre, xev, pointer):
     # A press on the orb goes to the program, not to the window beneath.
     pointer.act("mousemove", orb[0], orb[1], "click", "1")
     time.sleep(0.5)
-    assert not xev.presses, (name, "a press on the orb reached xev", xev.presses)
+    assert not xev.presses(), (name, "a press on the orb reached xev", xev.presses())
 
     # A press far from it reaches the window beneath.
     pointer.act("mousemove", far[0], far[1], "click", "1")
-    d.wait_for(lambda: far in xev.presses, 5, name + ": the far press at xev")
+    d.wait_for(lambda: far in xev.presses(), 5, name + ": the far press at xev")
 
 
 def main():
