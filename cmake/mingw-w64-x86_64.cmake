@@ -31,7 +31,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Note: linked statically so that Wine (or a bare Windows machine) needs none of
 # the compiler's DLLs (libstdc++, libgcc, winpthread) beside the executables.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The static Qt is built with a section per function: unused ones are dropped.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 
 set(ORV_BENCH OFF CACHE BOOL "Benchmarks measure the native build")
 set(ORV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH

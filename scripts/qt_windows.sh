@@ -82,6 +82,10 @@ if [ ! -f "$src_dir/configure" ]; then
   awk 'BEGIN { RS = ""; ORS = "\n\n" }
        /(^|\n)Types:[^\n]*deb/ && /debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
     /etc/apt/sources.list.d/*.sources >"$apt_dir/src.sources"
+  [ -s "$apt_dir/src.sources" ] || {
+    echo "no Debian archive in /etc/apt/sources.list.d/*.sources (deb822) to take the sources from" >&2
+    exit 1
+  }
   apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/src.sources" -o Dir::Etc::SourceParts=/nonexistent
     -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
   apt-get "${apt_opts[@]}" update -qq
@@ -122,5 +126,6 @@ for p in "${plugins[@]}"; do
   make -C "$build_dir/src/plugins/$p" install
 done
 touch "$prefix/.complete"
+rm -rf "$scratch" # 1.2 GB of sources and objects; a new recipe starts afresh anyway
 stamp "done"
 echo "$prefix"

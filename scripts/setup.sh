@@ -17,6 +17,7 @@ test_pkgs=(
   sway xwayland wayvnc wtype grim weston
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
+  dpkg-dev xz-utils nsis
 )
 
 case "${1:-run}" in

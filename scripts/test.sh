@@ -4,8 +4,9 @@
 # offscreen platform, desktop tests each on an Xvfb of their own, then the unit
 # and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer
 # from a second build directory, the fuzz targets (clang, a third build
-# directory) for a minute each, then the Qt-free parts built as Windows
-# programs (mingw-w64) and their tests run under Wine.
+# directory) for a minute each, then the program built as a Windows program
+# (mingw-w64, against a static Qt built once from Debian's sources) with its
+# installer and zip, and its tests, desktop test and installer test run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORV_BUILD_DIR:-$root/build}
@@ -36,9 +37,33 @@ ORV_BUILD_DIR="$build-fuzz" "$root/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang+
 "$root/fuzz/run.sh" "$build-fuzz" "${ORV_FUZZ_SECONDS:-60}"
 
 echo "== windows (mingw-w64, tests under Wine)"
+# The whole Windows program needs a static Qt for mingw-w64, built once from
+# Debian's sources (scripts/qt_windows.sh) into a cache that later runs reuse.
+# Measured here (15 cores, shared): 7.5 to 10 minutes at -j10, 38 CPU-minutes,
+# of which about 3.5 minutes run on one core (configure, install): about
+# 3.5 + 35 / cores minutes. From 4 cores (some 13 minutes) it fits beside the
+# rest of this run within CI's 90 minutes; with fewer only the Qt-free parts
+# are built and tested.
+QT_BUILD_MIN_CORES=4
+qt=$("$root/scripts/qt_windows.sh" --path)
+if [ ! -f "$qt/.complete" ] && [ "$(nproc)" -ge $QT_BUILD_MIN_CORES ]; then
+  echo "building Qt for Windows into $qt (log: $qt.log)"
+  "$root/scripts/qt_windows.sh" >"$qt.log" 2>&1 || { tail -40 "$qt.log"; exit 1; }
+fi
+not_run=""
+if [ -f "$qt/.complete" ]; then
+  qt_args=(-DORV_WITH_QT=ON "-DORV_QT_WINDOWS=$qt")
+else
+  not_run="NOT RUN: no Qt for Windows at $qt and $(nproc) cores here (building it takes $QT_BUILD_MIN_CORES or more): the Windows program was not built, and its widget tests, its desktop test under Wine and the installer test did not run."
+  echo "$not_run"
+  qt_args=(-DORV_WITH_QT=OFF -DORV_QT_WINDOWS=)
+fi
 ORV_BUILD_DIR="$build-windows" "$root/scripts/build.sh" -DORV_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${qt_args[@]}"
 wine_prefix="$build-windows/wine-prefix"
 trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session' EXIT
 "$root/scripts/wine_exec.sh" "$wine_prefix" --start-session
-(cd "$build-windows" && ctest --output-on-failure --timeout 300 -j"$(nproc)")
+(cd "$build-windows" && ctest --output-on-failure --timeout 400 -j"$(nproc)")
+# What the tests under Wine checked only as far as Wine goes, and why.
+grep -h "^not shown under Wine:" "$build-windows/Testing/Temporary/LastTest.log" || true
+[ -z "$not_run" ] || echo "$not_run"

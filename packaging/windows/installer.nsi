@@ -6,12 +6,13 @@
 ; Silent: setup.exe /S (with start at login), uninstall.exe /S (keeps the data
 ; folder; add /REMOVEDATA to delete it too).
 
-Unicode true
+; A 64-bit installer for a 64-bit program: Windows runs it natively (and Wine
+; without its 32-bit half), and it sees the 64-bit registry and Program Files.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !include MUI2.nsh
-!include x64.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
 
@@ -65,11 +66,6 @@ Function StartAsUser
 FunctionEnd
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "${NAME} needs 64-bit Windows." /SD IDOK
-    Abort
-  ${EndIf}
-  SetRegView 64
   SetShellVarContext all
 FunctionEnd
 
@@ -136,7 +132,6 @@ SectionEnd
 
 ; After the sections: it selects one of them.
 Function un.onInit
-  SetRegView 64
   SetShellVarContext all
   ${GetParameters} $0
   ClearErrors

@@ -130,6 +130,15 @@ class Desktop:
     def log_lines(self):
         return self.log().splitlines()
 
+    def db_record(self, address):
+        """The database file's record of `address`, or None (no file yet, or one
+        caught mid-write)."""
+        try:
+            with open(self.db_path, encoding="utf-8") as f:
+                return json.load(f).get(address)
+        except (FileNotFoundError, ValueError):
+            return None
+
     # --- input and output ------------------------------------------------
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,

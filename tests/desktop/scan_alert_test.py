@@ -8,7 +8,6 @@ ends), so four connections are eight sightings of "::1" per scan: a burst
 alert on the first scan.
 """
 
-import json
 import math
 import os
 import re
@@ -114,13 +113,7 @@ def main():
             first = [l for l in d.log_lines() if ALERT_LINE.search(l)][0]
             assert "ALERT(h=%d," % (2 * CONNECTIONS) in first, first
 
-            def record():
-                try:
-                    with open(d.db_path, encoding="utf-8") as f:
-                        return json.load(f).get("::1")
-                except (FileNotFoundError, ValueError):
-                    return None
-            rec = d.wait_for(record, 10, "the ::1 record in the database file")
+            rec = d.wait_for(lambda: d.db_record("::1"), 10, "the ::1 record in the database file")
             assert rec["hits"] >= 2 * CONNECTIONS, rec
             assert len(rec["burst"]) >= 7 and rec["score"] >= 9.5, rec
 

@@ -55,7 +55,7 @@ class HardKeyTest : public WatcherTest {
   }
 
   size_t exit_lines() const {
-    const std::string log = read_all(LOG_PATH);
+    const std::string log = read_text(LOG_PATH);
     size_t n = 0;
     for (size_t at = 0; (at = log.find("] HARD FORCE EXIT by ESC\n", at)) != std::string::npos;
          ++at)

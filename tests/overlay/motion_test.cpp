@@ -25,7 +25,7 @@ class MotionTest : public WatcherTest {
   }
   QPointF frame() { return w.choose_target(now_ms()); }
   QPointF follow_point() const { return QPointF(w.mx + 34, w.my + 38); }
-  std::string log_text() const { return read_all(LOG_PATH); }
+  std::string log_text() const { return read_text(LOG_PATH); }
 
   int64_t t0 = 0;
 };

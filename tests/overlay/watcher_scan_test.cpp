@@ -24,7 +24,7 @@ class ScanApplyTest : public WatcherTest {
   ~ScanApplyTest() override { LOG_PATH = saved_log_path_; }
 
   std::string db_path() const { return dir.file("db.json"); }
-  std::string log() const { return read_all(LOG_PATH); }
+  std::string log() const { return read_text(LOG_PATH); }
 
   TempDir dir;
   ScriptedLister lister;

@@ -22,7 +22,7 @@ TEST(WatcherStore, LoadLineComesBeforeTheStartLine) {
     EXPECT_EQ(w.brain.path, AI_DB_PATH);
   }
   std::filesystem::remove(AI_DB_PATH);
-  const std::string log = read_all(LOG_PATH);
+  const std::string log = read_text(LOG_PATH);
   const std::size_t loaded = log.find("] WATCHER AI DB loaded (2)\n");
   const std::size_t started = log.find("] ORVALUNE WATCHER started (observe-only)\n");
   ASSERT_NE(loaded, std::string::npos) << log;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/file_system.h"
+
 namespace orv::testing {
 
 class TempDir {
@@ -43,6 +45,22 @@ inline std::string read_all(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The file as text with "\n" line ends, whatever line end the platform writes
+// (LINE_END: "\r\n" on Windows).
+inline std::string read_text(const std::string& path) {
+  std::string bytes = read_all(path), text;
+  const std::string eol = LINE_END;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (bytes.compare(at, eol.size(), eol) == 0) {
+      text += '\n';
+      at += eol.size();
+    } else {
+      text += bytes[at++];
+    }
+  }
+  return text;
 }
 
 inline void write_all(const std::string& path, const std::string& bytes) {

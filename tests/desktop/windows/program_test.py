@@ -12,10 +12,10 @@
 - Esc, through SendInput, ends it with exit code 0 and its log line.
 
 Keys go through SendInput because Wine's GetAsyncKeyState follows only keys
-that reach Wine: an X key event for another X window never does.
+that reach Wine: an X key event for another X window never does. What Wine
+cannot show is printed with the result (NOT_SHOWN), so no run hides it.
 """
 
-import json
 import os
 import re
 import sys
@@ -23,13 +23,24 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_desk import WineDesktop  # noqa: E402
-from click_through_test import Xev, find_orb, wait_orb  # noqa: E402
+from click_through_test import Pointer, Xev, find_orb, wait_orb  # noqa: E402
 from loopback import Loopback  # noqa: E402
 from pointer import jiggle  # noqa: E402
 from popup_test import click_button, open_popup  # noqa: E402
 
 STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] "
 ALERT_LINE = re.compile(STAMP + r"ALERT\(h=\d+, s=\d+\.\d, b=\d+, p=\d+\) ip=::1$")
+
+
+NOT_SHOWN = [
+    "Esc and Ctrl+Alt+P pressed in another program: Wine's GetAsyncKeyState sees only "
+    "input that reaches Wine, so the keys come from SendInput in a Windows program",
+    "the glow blended over the desktop: Xvfb has no compositor, and Wine then cuts the "
+    "layered window down to its painted pixels, shown over black",
+    "Windows' own hit-testing of a layered window (alpha 0 passes a click): Wine turns "
+    "the painted pixels into an X window shape, and the clicks are checked against that",
+    "high-DPI scaling and several screens: one 96-DPI Xvfb screen",
+]
 
 
 def check_start_lines(d):
@@ -49,24 +60,27 @@ def log_messages(d, word):
 def main():
     with WineDesktop() as d:
         xev = Xev(d, *screen_size(d))
-        d.xdotool("mousemove", 400, 300)
-        d.start()
-        check_start_lines(d)
+        # The pointer kept in use, so the companion follows it and never patrols
+        # off while a slow screenshot is taken.
+        pointer = Pointer(d, 1)
+        try:
+            pointer.hold(400, 300)
+            d.start()
+            check_start_lines(d)
+            wait_orb(d, (434, 338), 1, "orb at the pointer", 3)
+            d.screenshot("wine_following")
 
-        jiggle(d, 400, 300, 1.0)
-        at = wait_orb(d, (434, 338), 1, "orb at the pointer", 3)
-        d.screenshot("wine_following")
-
-        far = (1100, 700)
-        d.xdotool("mousemove", far[0], far[1], "click", "1")
-        d.wait_for(lambda: far in xev.presses, 5, "the far press at the X window beneath")
+            far = (1100, 700)
+            pointer.act("mousemove", far[0], far[1], "click", "1")
+            d.wait_for(lambda: far in xev.presses, 5, "the far press at the X window beneath")
+            at = wait_orb(d, (434, 338), 1, "orb back at the pointer", 3)
+        finally:
+            pointer.close()
 
         # A right press on the core opens the popup showing "ON"; its button
         # switches the companion off; a right press where it was (the place
         # kept hit-testable while nothing is drawn) opens it again, showing
         # "OFF"; its button brings the companion back at pointer + (34, 38).
-        jiggle(d, 400, 300, 1.0)
-        at = wait_orb(d, (434, 338), 1, "orb back at the pointer", 3)
         on_width, corner = open_popup(d, at, "wine_popup_on")
         jiggle(d, int(at[0]), int(at[1]), 0.8)
         was = (at[0] + 34, at[1] + 38)
@@ -93,13 +107,7 @@ def main():
             d.wait_for(lambda: any(ALERT_LINE.fullmatch(l) for l in d.log_lines()), 15,
                        "an ALERT line for ::1")
 
-            def record():
-                try:
-                    with open(d.db_path, encoding="utf-8") as f:
-                        return json.load(f).get("::1")
-                except (FileNotFoundError, ValueError):
-                    return None
-            rec = d.wait_for(record, 10, "the ::1 record in the database file")
+            rec = d.wait_for(lambda: d.db_record("::1"), 10, "the ::1 record in the database file")
             assert rec["hits"] >= 8, rec
             d.screenshot("wine_alert")
 
@@ -109,6 +117,8 @@ def main():
         assert rc == 0, "exit code %r" % rc
         assert re.fullmatch(STAMP + "HARD FORCE EXIT by ESC", d.log_lines()[-1]), d.log()
         assert d.log_bytes().endswith(b"HARD FORCE EXIT by ESC\r\n")
+    for what in NOT_SHOWN:
+        print("not shown under Wine:", what)
     print("ok")
 
 
