@@ -79,6 +79,7 @@ STACKS = [
     Stack("xfwm4", wm=[["xfwm4", "--compositor=on"]], dbus=True, composited=True),
     Stack("mutter", wm=[["mutter", "--x11", "--replace"]], dbus=True, composited=True,
           env={"LIBGL_ALWAYS_SOFTWARE": "1"}),
+    Stack("metacity", wm=[["metacity", "--replace"]], dbus=True, composited=True),
     Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session"),
     Stack("weston", session=Weston(), composited=True, focus="x",
           workspaces="weston's desktop shell has no workspaces"),
