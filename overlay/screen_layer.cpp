@@ -8,6 +8,10 @@
 
 ScreenLayer::ScreenLayer(Watcher& watcher, QScreen* screen) : QWidget(&watcher), watcher_(watcher) {
   make_overlay_window(*this, screen, screen->geometry());
+  // Made as the watcher's child, it took over the watcher's updates being off
+  // (its frames may be pushed without Qt's repaint); as a window of its own it
+  // is repainted by Qt unless its own frames are pushed too.
+  setUpdatesEnabled(true);
 }
 
 bool ScreenLayer::event(QEvent* e) {
