@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include "overlay/core_input_x11.h"
 #include "overlay/overlay_window.h"
 
 // An override-redirect window: the window manager never sees it, so it is on
@@ -30,8 +31,8 @@ namespace {
 // or raised later covers it. So the root's children are watched
 // (SubstructureNotify) and the overlays raised again whenever another window is
 // mapped or restacked directly above one of the program's own windows; the
-// program's other windows (the ON/OFF popup) are raised after them, so the
-// popup stays above the layer.
+// cores' input windows right above them, and the program's other windows (the
+// ON/OFF popup) after those, so the popup stays above the layer.
 class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
  public:
   explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
@@ -79,6 +80,7 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
 
   static bool ours(xcb_window_t win) {
     if (win == XCB_WINDOW_NONE) return false;
+    if (CoreInputWindows::ours(win)) return true;
     const std::vector<xcb_window_t> own = own_windows();
     return std::find(own.begin(), own.end(), win) != own.end();
   }
@@ -91,6 +93,8 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
       overlays.push_back(static_cast<xcb_window_t>(w->winId()));
       xcb_configure_window(conn_, overlays.back(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
     }
+    for (xcb_window_t core : CoreInputWindows::mapped())
+      xcb_configure_window(conn_, core, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     for (QWindow* w : QGuiApplication::allWindows()) {
       if (!w->handle() || !w->isVisible()) continue;
       const auto win = static_cast<xcb_window_t>(w->winId());

@@ -11,6 +11,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include "overlay/core_input_x11.h"
 #include "overlay/window_shape.h"
 
 namespace {
@@ -80,10 +81,25 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
     }
 
+    // The layer takes no press itself: the core windows do.
+    if (fresh) send(XCB_SHAPE_SK_INPUT, QRegion());
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
-      const QRegion input = core_pixels(companion, dpr);
-      if (fresh || input != input_) send(XCB_SHAPE_SK_INPUT, input);
-      input_ = input;
+      QRegion each[2];
+      if (!companion.empty) {
+        const QRegion inside(0, 0, static_cast<int>(window_.width() * dpr),
+                             static_cast<int>(window_.height() * dpr));
+        for (int i = 0; i < 2; ++i) {
+          DrawnBounds one = companion;
+          one.orbs[1 - i] = one.orbs[i];
+          each[i] = core_pixels(one, dpr) & inside;
+        }
+        // Merged orbs share one core: one window is enough.
+        if (each[0] == each[1]) each[1] = QRegion();
+      }
+      // A screen layer keeps its top-left in device pixels where it is in
+      // logical ones (Qt scales each screen about its top-left).
+      core_windows_.place(each, window_.geometry().topLeft());
+      input_ = each[0] | each[1];
       cores_ = companion;
     }
     const QRegion& input = input_;
@@ -109,6 +125,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+    if (core_windows_.take(ev)) return true;
     // XFixesSelectionNotify is the extension's first event. Qt reads it after
     // this filter returns, so the shape follows on the next turn of the loop.
     if (xfixes_event_ != 0 && (ev->response_type & 0x7f) == xfixes_event_)
@@ -197,7 +214,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   xcb_connection_t* conn_;
   const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
-  QRegion input_;      // the input shape the window has now, device pixels
+  CoreInputWindows core_windows_{window_, conn_};
+  QRegion input_;      // the cores' pixels now, device pixels
   DrawnBounds cores_;  // where the cores were when it was worked out
   QRegion shown_;      // the bounding shape it has now (none while a compositor blends)
   QRegion added_;      // what the last change of the bounding shape added to it
