@@ -145,6 +145,9 @@ class RepaintTest : public WatcherTest {
     ref.say_text = w.say_text;
     ref.say_until = w.say_until;
     ref.visible_on = w.visible_on;
+    // Tells the reference's window shape what is drawn, as a frame does: while
+    // switched off a platform may paint the cores to keep them taking presses.
+    ref.request_repaint();
     return render_watcher(ref);
   }
 
