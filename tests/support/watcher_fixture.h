@@ -59,6 +59,9 @@ inline QImage full_repaint_of(const Watcher& from, Watcher& to) {
   to.say_text = from.say_text;
   to.say_until = from.say_until;
   to.visible_on = from.visible_on;
+  // Tells the reference's window shape what is drawn, as a frame does: while
+  // switched off a platform may paint the cores to keep them taking presses.
+  to.request_repaint();
   return render_watcher(to);
 }
 
