@@ -1,103 +1,484 @@
 #!/usr/bin/env bash
-# The overlay's CPU cost against a full repaint of its window.
+# The companion's standing cost on a desktop, situation by situation, beside a
+# program that repaints its whole window every frame (full_repaint_reference).
 #
-#   bench/overlay_cpu.sh [build-dir] [seconds] [WxH] [rounds]
+#   bench/overlay_cpu.sh [--build DIR] [--seconds S] [--size WxH] [--rounds N]
+#                        [--compositor none|mutter|picom|xcompmgr] [--only a,b]
+#                        [--no-trace] [--baseline DIR]... [--window-kinds]
 #
-# Runs the real program and then the full-repaint reference
-# (bench/full_repaint_reference.cpp), each on a fresh Xvfb of the given size
-# (default 3840x2160), lets each settle for 2 s, then measures for the given time
-# (default 10 s) the CPU time of the process plus its X server. That is done
-# `rounds` times (default 3), the two taking turns, and the medians are printed
-# with their ratio, so that other load on the machine in one round does not
-# decide the result. Exits 1 when the ratio is above the target of 0.10.
-# The pointer rests, so the companion patrols and speaks its patrol lines.
-# Plain Xvfb has no compositing manager, so the program also cuts its window's
-# bounding shape there; set ORV_BENCH_COMPOSITOR=1 to run xcompmgr beside both.
+# Each measurement starts a fresh Xvfb (default 3840x2160), optionally a
+# compositing manager on it, then the program driven into one situation (table
+# SITUATIONS below); after it settles, the CPU time of the program, its X server
+# and the compositor is read over `seconds` (default 10) from /proc, with the
+# context switches of every thread and the program's RSS. A round measures every
+# situation once, the reference among them, and the medians of `rounds`
+# (default 3) rounds are reported, so that other load on the shared machine in
+# one round does not decide a figure. The machine's own load is printed too.
+#
+# X round trips are counted in a separate pass per situation (after the CPU
+# rounds, so the tap costs no CPU figure): the program talks to its X server
+# through Debian's `xtrace` proxy, and every reply the server sends it is one
+# round trip. The same pass counts Expose events and MIT-SHM PutImage requests.
+#
+# "Compositor extra" is the compositor's CPU in a situation less its CPU on the
+# same desktop without the program (the "desktop" row). mutter runs with
+# `--x11 --replace` in a D-Bus session of its own with Mesa's software renderer;
+# picom with its xrender backend and no configuration file.
+#
+# Targets, printed as PASS/FAIL lines (exit 1 when any fails): program plus X
+# server at most 4 % of a core following a still pointer, patrolling and with a
+# bubble up, at most 5 % with the pointer moving, at most 0.5 % switched off;
+# every situation at most 0.05 of the reference; RSS at most 64 MB; under mutter
+# the compositor's extra at most 10 % of a core.
+#
+# --window-kinds adds two rows for comparing window kinds under a compositor:
+# the same gliding orb drawn on a desktop-sized window with partial repaints and
+# on a small window that moves with it (bench/window_kind_probe.cpp).
+#
+# --baseline DIR (may be repeated) measures the program of another build tree
+# too, taking turns with this one in every round: its rows end in "/" and the
+# tree's folder name, and carry no targets.
+#
+# Runs in a network namespace of its own (tests/support/isolated.sh): the
+# program sees only the alert situation's loopback connections.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-${ORV_BUILD_DIR:-$root/build}}
-seconds=${2:-10}
-size=${3:-3840x2160}
-rounds=${4:-3}
-target=0.10
-program=$build/overlay/orvalune-watcher
-reference=$build/bench/full_repaint_reference
-for b in "$program" "$reference"; do
-  [ -x "$b" ] || { echo "missing $b: build first" >&2; exit 2; }
-done
+export ORV_ROOT=$root
+exec "$root/tests/support/isolated.sh" python3 - "$@" <<'PY'
+import argparse
+import math
+import os
+import random
+import re
+import statistics
+import subprocess
+import sys
+import time
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+ROOT = os.environ["ORV_ROOT"]
+sys.path.insert(0, os.path.join(ROOT, "tests", "desktop"))
+import orb  # noqa: E402
+from desk import Desktop, Shot  # noqa: E402
+from loopback import Loopback  # noqa: E402
 
-# CPU seconds (user + system) a process has used so far.
-cpu_seconds() {
-  # Fields after the ")" that ends the command name: utime is the 12th, stime the 13th.
-  local stat
-  stat=$(<"/proc/$1/stat")
-  stat=${stat##*) }
-  awk -v hz="$(getconf CLK_TCK)" '{ printf "%.3f", ($12 + $13) / hz }' <<<"$stat"
-}
+TICK = os.sysconf("SC_CLK_TCK")
+SETTLE = 2.0
+RSS_TARGET_MB = 64
+RATIO_TARGET = 0.05
+MUTTER_EXTRA_TARGET = 10.0
 
-# measure NAME BINARY: prints "NAME program_s xserver_s total_s".
-measure() {
-  local name=$1 bin=$2 dir=$tmp/$1
-  rm -rf "$dir"; mkdir -p "$dir/ProgramData"
-  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size}x24" 3>"$dir/display" \
-    2>/dev/null &
-  local xvfb=$!
-  pids+=("$xvfb")
-  for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
-  [ -s "$dir/display" ] || { echo "Xvfb did not start" >&2; exit 2; }
-  local display=":$(tr -d '[:space:]' <"$dir/display")"
-  if [ "${ORV_BENCH_COMPOSITOR:-0}" = 1 ]; then
-    DISPLAY=$display xcompmgr >/dev/null 2>&1 &
-    pids+=("$!")
-    sleep 0.5
-  fi
-  DISPLAY=$display ProgramData=$dir/ProgramData XDG_RUNTIME_DIR=$dir QT_QPA_PLATFORM=xcb \
-    "$bin" >/dev/null 2>&1 &
-  local app=$!
-  pids+=("$app")
-  sleep 2
-  local a0 x0 a1 x1
-  a0=$(cpu_seconds "$app")
-  x0=$(cpu_seconds "$xvfb")
-  sleep "$seconds"
-  a1=$(cpu_seconds "$app")
-  x1=$(cpu_seconds "$xvfb")
-  kill "$app" "$xvfb" 2>/dev/null || true
-  wait "$app" "$xvfb" 2>/dev/null || true
-  awk -v n="$name" -v a="$(awk -v p="$a0" -v q="$a1" 'BEGIN{print q-p}')" \
-      -v x="$(awk -v p="$x0" -v q="$x1" 'BEGIN{print q-p}')" \
-      'BEGIN { printf "%s %.3f %.3f %.3f\n", n, a, x, a + x }'
-}
 
-# median FILE COLUMN: the median of one column of the rounds' lines.
-median() {
-  awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '{ v[NR] = $1 }
-    END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+# --- reading /proc -----------------------------------------------------------
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK  # utime + stime, all threads
 
-for _ in $(seq "$rounds"); do
-  measure program "$program" >>"$tmp/program.txt"
-  measure reference "$reference" >>"$tmp/reference.txt"
-done
-pa=$(median "$tmp/program.txt" 2) px=$(median "$tmp/program.txt" 3) pt=$(median "$tmp/program.txt" 4)
-ra=$(median "$tmp/reference.txt" 2) rx=$(median "$tmp/reference.txt" 3)
-rt=$(median "$tmp/reference.txt" 4)
-printf 'overlay CPU over %ss at %s, median of %s rounds
-' "$seconds" "$size" "$rounds"
-printf '(CPU seconds: process + X server = total, and as a share of one core)\n'
-printf '  program    %6.3f + %6.3f = %6.3f  (%5.1f %%)\n' "$pa" "$px" "$pt" \
-  "$(awk -v t="$pt" -v s="$seconds" 'BEGIN{print 100*t/s}')"
-printf '  reference  %6.3f + %6.3f = %6.3f  (%5.1f %%)\n' "$ra" "$rx" "$rt" \
-  "$(awk -v t="$rt" -v s="$seconds" 'BEGIN{print 100*t/s}')"
-ratio=$(awk -v p="$pt" -v r="$rt" 'BEGIN{ printf "%.3f", (r > 0 ? p / r : 1e9) }')
-echo "  ratio      $ratio (target <= $target)"
-awk -v q="$ratio" -v t="$target" 'BEGIN{ exit !(q <= t) }'
+
+def context_switches(pid):
+    """Voluntary plus involuntary switches, summed over the process's threads."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                for line in f:
+                    if "ctxt_switches:" in line:
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended just now
+    return total
+
+
+def rss_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def machine_busy():
+    """(busy, total) jiffies of all cores so far."""
+    with open("/proc/stat") as f:
+        v = [int(x) for x in f.readline().split()[1:]]
+    idle = v[3] + v[4]
+    return sum(v) - idle, sum(v)
+
+
+# --- driving the desktop -----------------------------------------------------
+def xdotool_script(d, steps):
+    """One xdotool process running `steps` (lists of words) in turn: one X
+    connection for the whole run, not one per step."""
+    words = [str(w) for s in steps for w in s]
+    return d.spawn(["xdotool"] + words, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def nudge(d, sit, span):
+    """The hand on a resting mouse: one pixel there and back every 0.4 s keeps the
+    companion following (patrol needs 1.2 s of rest), far too slow to split it."""
+    x, y = sit.pointer
+    steps = []
+    for i in range(int(span / 0.4) + 1):
+        steps += [["mousemove", x + (i % 2), y], ["sleep", 0.4]]
+    return xdotool_script(d, steps)
+
+
+def circle(d, sit, span):
+    """A pointer going round a circle of radius 300 px at about 500 px/s, in
+    steps of 10 px every 20 ms: moving all the time, never fast enough to split."""
+    x, y = sit.pointer
+    n = int(2 * math.pi * 300 / 10)
+    steps = []
+    for i in range(int(span / 0.02) + 1):
+        a = 2 * math.pi * i / n
+        steps += [["mousemove", int(x - 300 + 300 * math.cos(a)), int(y + 300 * math.sin(a))],
+                  ["sleep", 0.02]]
+    return xdotool_script(d, steps)
+
+
+def chords(d, sit, span):
+    """Ctrl+Alt+P every 2.4 s: forced patrol on, off, on...; each toggle says a
+    bubble that lasts 2.6 s, so one is always up while the orb patrols or glides
+    back from its jump to the pointer."""
+    steps = []
+    for _ in range(int(span / 2.4) + 1):
+        steps += [["keydown", "ctrl+alt+p"], ["sleep", 0.1], ["keyup", "ctrl+alt+p"],
+                  ["sleep", 2.3]]
+    return xdotool_script(d, steps)
+
+
+def switch_off(d, sit):
+    """Through the popup, as a user does: right press on the orb, left click on
+    the popup's button (84x34, opened 8 px right of and below the press)."""
+    x, y = sit.pointer
+    end = time.time() + 1.2
+    while time.time() < end:  # following, settled at pointer + (34, 38)
+        d.xdotool("mousemove", x + int(time.time() * 5) % 2, y)
+        time.sleep(0.2)
+    ox, oy = x + 34, y + 38
+    d.xdotool("mousemove", ox, oy, "click", "3")
+    time.sleep(0.5)
+    d.xdotool("mousemove", ox + 8 + 42, oy + 8 + 17, "click", "1")
+    time.sleep(0.5)
+    png = os.path.join(d.tmp, "off.png")
+    subprocess.run(["import", "-window", "root", "-crop", "400x400+%d+%d" % (ox - 200, oy - 200),
+                    "+repage", png], env=d.env, check=True, capture_output=True)
+    return "switched off" if orb.find(Shot(png)) is None else None
+
+
+class Situation:
+    def __init__(self, name, what, target=None, program="program", pointer=None, driver=None,
+                 setup=None, loopback=False, log_has=None):
+        self.name, self.what, self.target = name, what, target
+        # "program", "reference", "probe <kind>" or None (the desktop alone)
+        self.program = program
+        self.pointer = pointer
+        self.driver, self.setup, self.loopback, self.log_has = driver, setup, loopback, log_has
+
+
+def situations(w, h):
+    centre = ((w - 1) // 2, (h - 1) // 2)  # the program's own centre: no move seen at start
+    here = (w // 4, h // 4)
+    return [
+        Situation("desktop", "the desktop alone, no program", program=None, pointer=centre),
+        Situation("reference", "a whole-window repaint every 16 ms", program="reference",
+                  pointer=centre),
+        Situation("still", "following a pointer that moves 1 px every 0.4 s", 4.0,
+                  pointer=here, driver=nudge),
+        Situation("moving", "following a pointer going round a circle", 5.0,
+                  pointer=(w // 2, h // 2), driver=circle),
+        Situation("patrol", "the pointer at rest, the orb patrols", 4.0, pointer=centre),
+        Situation("bubble", "patrol with a bubble always up (Ctrl+Alt+P every 2.4 s)", 4.0,
+                  pointer=centre, driver=chords, log_has="PATROL FORCED OFF"),
+        Situation("alert", "loopback connections to ::1 churning, alert held", None,
+                  pointer=centre, loopback=True, log_has="ALERT("),
+        Situation("off", "switched off through the popup", 0.5, pointer=here, setup=switch_off),
+        Situation("big window", "probe: a gliding orb on a desktop-sized window",
+                  program="probe desktop", pointer=centre),
+        Situation("small window", "probe: the same orb on a small window moving with it",
+                  program="probe small", pointer=centre),
+    ]
+
+
+# --- compositors -------------------------------------------------------------
+def start_compositor(d, name):
+    """Starts the compositing manager `name` on the desktop; returns its pid."""
+    if name == "none":
+        return None
+    env = dict(d.env)
+    if name == "mutter":
+        pidfile = os.path.join(d.tmp, "mutter.pid")
+        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        p = subprocess.Popen(["dbus-run-session", "--", "sh", "-c",
+                              'echo $$ >"$0"; exec mutter --x11 --replace', pidfile],
+                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        d.others.append(p)
+        d.wait_for(lambda: os.path.exists(pidfile) and open(pidfile).read().strip(), 10,
+                   "mutter to start")
+        pid = int(open(pidfile).read())
+        d.wait_for(lambda: b"window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=d.env,
+            capture_output=True).stdout, 20, "mutter to manage the screen")
+        time.sleep(1.0)
+        return pid
+    args = {"picom": ["picom", "--backend", "xrender", "--config", "/dev/null"],
+            "xcompmgr": ["xcompmgr"]}[name]
+    p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    d.others.append(p)
+    time.sleep(1.0)
+    return p.pid
+
+
+# --- counting X traffic --------------------------------------------------------
+class XTap:
+    """Debian's xtrace between the program and its X server, on a display number
+    of its own (held by a lock file, so that no Xvfb takes it meanwhile)."""
+
+    def __init__(self, d):
+        for n in random.sample(range(400, 900), 500):
+            lock = "/tmp/.X%d-lock" % n
+            if os.path.exists(lock) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+                continue
+            try:
+                fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+            except FileExistsError:
+                continue
+            self.n, self.lock = n, lock
+            break
+        self.out = os.path.join(d.tmp, "xtrace.txt")
+        self.err = os.path.join(d.tmp, "xtrace.err")
+        with open(self.err, "wb") as err:
+            self.proc = subprocess.Popen(["xtrace", "-n", "-k", "-d", d.display, "-D",
+                                          ":%d" % self.n, "-o", self.out],
+                                         stdout=subprocess.DEVNULL, stderr=err)
+        os.write(fd, ("%10d\n" % self.proc.pid).encode())
+        os.close(fd)
+        self.display = ":%d" % self.n
+        d.wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % self.n), 10, "xtrace")
+
+    def lines(self):
+        with open(self.out, "rb") as f:
+            return f.read().decode("latin-1").splitlines()
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        for p in (self.lock, "/tmp/.X11-unix/X%d" % self.n):
+            try:
+                os.unlink(p)
+            except FileNotFoundError:
+                pass
+
+
+REPLY = re.compile(r":>:[0-9a-f]+:\s*\d+: Reply to ([^:\s]+)")
+REQUEST = re.compile(r":<:[0-9a-f]+:\s*\d+: (\S*)Request\(\d+(?:,(\d+))?\): (\S+)")
+
+
+def count_traffic(lines, seconds):
+    replies, requests, expose, shm_put = {}, 0, 0, 0
+    for line in lines:
+        m = REPLY.search(line)
+        if m:
+            replies[m.group(1)] = replies.get(m.group(1), 0) + 1
+            continue
+        m = REQUEST.search(line)
+        if m:
+            requests += 1
+            if m.group(1) == "MIT-SHM-" and m.group(3) == "PutImage":
+                shm_put += 1
+        elif "Event Expose(" in line:
+            expose += 1
+    top = sorted(replies.items(), key=lambda kv: -kv[1])[:3]
+    return {"trips": sum(replies.values()) / seconds, "requests": requests / seconds,
+            "expose": expose / seconds, "shm_put": shm_put / seconds,
+            "top": ", ".join("%s %.1f" % (k, v / seconds) for k, v in top)}
+
+
+# --- one measurement -----------------------------------------------------------
+def measure(sit, args, program, tap=False):
+    w, h = args.size
+    os.environ["ORV_BINARY"] = program  # what Desktop.start runs
+    with Desktop(w, h) as d:
+        comp = start_compositor(d, args.compositor)
+        d.xdotool("mousemove", *sit.pointer)
+        xtap = XTap(d) if tap and sit.program else None
+        lo = Loopback().churn(keep=4, every=0.25) if sit.loopback else None
+        try:
+            env = {"DISPLAY": xtap.display} if xtap else {}
+            app = None
+            if sit.program == "program":
+                app = d.start(env)
+            elif sit.program:
+                command = [args.reference] if sit.program == "reference" else \
+                    [args.probe, sit.program.split()[1]]
+                app = subprocess.Popen(command, env=dict(d.env, **env),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                d.others.append(app)
+            if sit.driver:
+                sit.driver(d, sit, SETTLE + args.seconds + 5)
+            note = sit.setup(d, sit) if sit.setup else None
+            if sit.setup and note is None:
+                raise RuntimeError("%s: the situation was not reached" % sit.name)
+            time.sleep(SETTLE)
+            pids = {"program": app.pid if app else None, "x": d.servers[0].pid, "comp": comp}
+            before = {k: (cpu_seconds(p), context_switches(p)) for k, p in pids.items() if p}
+            trace_from = len(xtap.lines()) if xtap else 0
+            t0 = time.monotonic()
+            time.sleep(args.seconds)
+            span = time.monotonic() - t0
+            after = {k: (cpu_seconds(p), context_switches(p)) for k, p in pids.items() if p}
+            trace = xtap.lines()[trace_from:] if xtap else []
+            r = {"rss": rss_mb(app.pid) if app else 0.0}
+            for k in ("program", "x", "comp"):
+                if k in before:
+                    r[k] = 100.0 * (after[k][0] - before[k][0]) / span
+                    r[k + "_cs"] = (after[k][1] - before[k][1]) / span
+            if app and app.poll() is not None:
+                why = open(xtap.err, errors="replace").read()[-300:].strip() if xtap else ""
+                raise RuntimeError("%s: the program ended %s" % (sit.name, why))
+            if sit.log_has and sit.log_has not in d.log():
+                raise RuntimeError("%s: no %r in the log" % (sit.name, sit.log_has))
+            if xtap:
+                r.update(count_traffic(trace, span))
+            return r
+        finally:
+            if lo:
+                lo.close()
+            if xtap:
+                xtap.close()
+
+
+# --- the report ----------------------------------------------------------------
+def med(rows, key):
+    vals = [r[key] for r in rows if key in r]
+    return statistics.median(vals) if vals else None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.environ.get("ORV_BUILD_DIR",
+                                                      os.path.join(ROOT, "build")))
+    ap.add_argument("--seconds", type=float, default=10)
+    ap.add_argument("--size", default="3840x2160")
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--compositor", default="none",
+                    choices=["none", "mutter", "picom", "xcompmgr"])
+    ap.add_argument("--only", default="", help="comma-separated situations to run")
+    ap.add_argument("--no-trace", action="store_true", help="skip the X round-trip pass")
+    ap.add_argument("--window-kinds", action="store_true",
+                    help="add the desktop-sized and the small moving window probes")
+    ap.add_argument("--baseline", action="append", default=[],
+                    help="another build tree whose program takes turns with this one")
+    args = ap.parse_args()
+    args.size = tuple(int(v) for v in args.size.split("x"))
+    programs = [("", os.path.join(args.build, "overlay", "orvalune-watcher"))]
+    for tree in args.baseline:
+        programs.append(("/" + os.path.basename(os.path.normpath(tree)),
+                         os.path.join(tree, "overlay", "orvalune-watcher")))
+    args.reference = os.path.join(args.build, "bench", "full_repaint_reference")
+    args.probe = os.path.join(args.build, "bench", "window_kind_probe")
+    for b in [p for _, p in programs] + [args.reference, args.probe]:
+        if not os.access(b, os.X_OK):
+            sys.exit("missing %s: build first" % b)
+
+    sits = [s for s in situations(*args.size)
+            if args.window_kinds or not (s.program or "").startswith("probe")]
+    if args.only:
+        keep = set(args.only.split(",")) | {"desktop", "reference"}
+        sits = [s for s in sits if s.name in keep]
+    load0, busy0 = os.getloadavg()[0], machine_busy()
+    # Every situation with each program: (row name, situation, program, targets apply).
+    plan = [(s.name + tag, s, prog, not tag) for s in sits
+            for tag, prog in (programs if s.program == "program" else programs[:1])]
+    runs = {row: [] for row, _, _, _ in plan}
+    failed = []
+
+    def attempt(row, s, prog, tap=False):
+        """One measurement, or None when it failed (noted and reported)."""
+        try:
+            return measure(s, args, prog, tap)
+        except (RuntimeError, AssertionError, OSError) as e:
+            failed.append("%s%s: %s" % (row, " (X traffic)" if tap else "", e))
+            print("failed: " + failed[-1], file=sys.stderr, flush=True)
+            return None
+
+    for rnd in range(args.rounds):
+        for row, s, prog, _ in plan:
+            r = attempt(row, s, prog)
+            if r:
+                runs[row].append(r)
+        print("round %d of %d done" % (rnd + 1, args.rounds), file=sys.stderr, flush=True)
+    traffic = {}
+    if not args.no_trace:
+        for row, s, prog, _ in plan:
+            if s.program:
+                traffic[row] = attempt(row, s, prog, tap=True) or {}
+    busy1, load1 = machine_busy(), os.getloadavg()[0]
+    cores = os.cpu_count()
+    busy = (busy1[0] - busy0[0]) / max(1, busy1[1] - busy0[1]) * cores
+
+    print("overlay cost at %dx%d, compositor %s: medians of %d rounds of %.0f s"
+          % (args.size + (args.compositor, args.rounds, args.seconds)))
+    print("machine: load average %.1f -> %.1f, on average %.1f of %d cores busy"
+          % (load0, load1, busy, cores))
+    print("(CPU in % of one core; cs/s: context switches a second, all threads;"
+          " trips/s: X replies to the program a second)")
+    comp = args.compositor != "none"
+    head = "%-20s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
+    if comp:
+        head += " %8s %8s" % ("comp", "extra")
+    head += " %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "X cs/s", "RSS MB", "trips/s",
+                                             "Expose/s", "Put/frm", "round trips by kind")
+    print(head)
+    ref = runs.get("reference")
+    ref_total = med(ref, "program") + med(ref, "x") if ref else None
+    idle_comp = (med(runs["desktop"], "comp") or 0.0) if comp else None
+    checks = []
+    for row, s, _, judged in plan:
+        rows = runs[row]
+        if not rows:
+            print("%-20s no measurement" % row)
+            continue
+        pr, xs = med(rows, "program"), med(rows, "x")
+        total = (pr or 0.0) + xs
+        ratio = total / ref_total if ref_total and s.program == "program" else None
+        line = "%-20s %8s %8.2f %8.2f %6s" % (
+            row, "%.2f" % pr if pr is not None else "-", xs, total,
+            "%.3f" % ratio if ratio is not None else "-")
+        extra = None
+        if comp:
+            c = med(rows, "comp")
+            extra = c - idle_comp if s.program else None
+            line += " %8.2f %8s" % (c, "%.2f" % extra if extra is not None else "-")
+        t = traffic.get(row, {})
+        line += " %8s %8.0f %6s %8s %8s %8s  %s" % (
+            "%.0f" % med(rows, "program_cs") if s.program else "-", med(rows, "x_cs"),
+            "%.0f" % med(rows, "rss") if s.program else "-",
+            "%.1f" % t["trips"] if t else "-", "%.1f" % t["expose"] if t else "-",
+            "%.2f" % (t["shm_put"] / 60.0) if t else "-", t.get("top", ""))
+        print(line)
+        if s.program != "program" or not judged:
+            continue
+        if s.target is not None:
+            checks.append((total <= s.target, "%s: program + X %.2f %% of a core (target <= %g %%)"
+                           % (s.name, total, s.target)))
+        if ratio is not None:
+            checks.append((ratio <= RATIO_TARGET, "%s: %.3f of the reference (target <= %g)"
+                           % (s.name, ratio, RATIO_TARGET)))
+        rss = med(rows, "rss")
+        checks.append((rss <= RSS_TARGET_MB, "%s: RSS %.0f MB (target <= %d MB)"
+                       % (s.name, rss, RSS_TARGET_MB)))
+        if args.compositor == "mutter":
+            checks.append((extra <= MUTTER_EXTRA_TARGET,
+                           "%s: mutter's extra %.2f %% of a core (target <= %g %%)"
+                           % (s.name, extra, MUTTER_EXTRA_TARGET)))
+    for s in sits:
+        print("  %-20s %s" % (s.name, s.what))
+    checks += [(False, "measurement failed: " + f) for f in failed]
+    for ok, text in checks:
+        print(("PASS " if ok else "FAIL ") + text)
+    return 0 if all(ok for ok, _ in checks) else 1
+
+
+sys.exit(main())
+PY

@@ -4,12 +4,6 @@
 #include <QTextDocument>
 #include <algorithm>
 
-const char* bubble_text_colour(const std::string& state) {
-  if (state == "alert") return "#FF8C00";
-  if (state == "warn") return "#FFD700";
-  return "#38BDF8";
-}
-
 std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const char* colour,
                                                     int text_width) {
   auto doc = std::make_unique<QTextDocument>();

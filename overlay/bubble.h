@@ -10,9 +10,6 @@
 
 class QTextDocument;
 
-// The bubble text colour for a guard state ("#FF8C00", "#FFD700" or "#38BDF8").
-const char* bubble_text_colour(const std::string& state);
-
 // A text document laid out as the bubble shows `html` in `colour`.
 std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const char* colour,
                                                     int text_width);

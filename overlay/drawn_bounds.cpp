@@ -4,25 +4,35 @@
 #include <algorithm>
 #include <cmath>
 
+#include "overlay/orb_look.h"
+
 namespace {
 
-// Half the widest pen (the pulse ring's 3 px) plus the antialiased fringe of one
-// pixel, rounded up: no pixel the painter touches lies further out.
+// Half the widest pen (the pulse ring's) plus the antialiased fringe, rounded
+// up: no pixel the painter touches lies further out.
 constexpr double EDGE_SLACK = 3.0;
+static_assert(EDGE_SLACK >= orb::PULSE_PEN / 2 + orb::FRINGE, "the slack holds the widest pen");
+
+// The radius of an orb's disc for the given radius fields, state and phase.
+double orb_reach(double radius, double radius_base, const StateLook& look, double phase) {
+  const double r = orb::ring_radius(radius);
+  double reach = std::max(std::fabs(orb::glow_radius(radius, radius_base)), r);
+  if (look.pulse_ring) reach = std::max(reach, orb::pulse_radius(r, phase));
+  return reach + EDGE_SLACK;
+}
 
 QRect box(QPointF c, double reach) {
   return QRectF(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
 }
 
-// Rows of this many pixels make up a disc: few enough rectangles to build and
-// send every frame, close enough to the circle.
+// Rows of this many device pixels make up a disc that covers what is drawn: few
+// enough rectangles to build and send, close enough to the circle.
 constexpr int DISC_ROW = 4;
 
 // Whole-pixel rows that together cover the disc of radius `reach` around `c`.
-QRegion disc(QPointF c, double reach) {
+void add_disc(QVector<QRect>& rows, QPointF c, double reach) {
   const int top = static_cast<int>(std::floor(c.y() - reach));
   const int bottom = static_cast<int>(std::ceil(c.y() + reach));
-  QVector<QRect> rows;
   for (int y0 = top; y0 < bottom; y0 += DISC_ROW) {
     const int y1 = std::min(y0 + DISC_ROW, bottom);
     // The row is widest where it comes nearest the centre.
@@ -32,6 +42,24 @@ QRegion disc(QPointF c, double reach) {
     const int x1 = static_cast<int>(std::ceil(c.x() + half));
     rows.push_back(QRect(x0, y0, x1 - x0, y1 - y0));
   }
+}
+
+// Rows of one pixel holding the pixels whose centres lie within `reach` of `c`.
+void add_core(QVector<QRect>& rows, QPointF c, double reach) {
+  const int top = static_cast<int>(std::ceil(c.y() - reach - 0.5));
+  const int bottom = static_cast<int>(std::floor(c.y() + reach - 0.5));
+  for (int row = top; row <= bottom; ++row) {
+    const double dy = row + 0.5 - c.y();
+    const double half = std::sqrt(std::max(0.0, reach * reach - dy * dy));
+    const int x0 = static_cast<int>(std::ceil(c.x() - half - 0.5));
+    const int x1 = static_cast<int>(std::floor(c.x() + half - 0.5));
+    if (x1 >= x0) rows.push_back(QRect(x0, row, x1 - x0 + 1, 1));
+  }
+}
+
+QRegion from_rows(const QVector<QRect>& rows) {
+  // Note: setRects wants rectangles that do not overlap, and two orbs' rows do;
+  // so each orb's rows go in separately and the regions are joined.
   QRegion region;
   region.setRects(rows.constData(), rows.size());
   return region;
@@ -41,17 +69,24 @@ QRegion disc(QPointF c, double reach) {
 
 DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, double radius_base,
                              const std::string& state, double phase, const QRectF& bubble) {
-  const double g = 32 + (radius - radius_base) * 6.0;  // glow
-  const double r = std::max(9.0, radius);              // ring
-  double reach = std::max(std::fabs(g), r);
-  if (state != "guard") reach = std::max(reach, r + 18 + std::fabs(std::sin(phase)) * 10);
+  const StateLook& look = look_of(state);
   DrawnBounds b;
   b.orbs[0] = first;
   b.orbs[1] = second;
-  b.reach = reach + EDGE_SLACK;
+  b.reach = orb_reach(radius, radius_base, look, phase);
+  const double top_of_beat = std::acos(0.0);  // sin = 1: the largest radius and pulse ring
+  b.widest =
+      std::max(b.reach, orb_reach(radius_base + look.amplitude, radius_base, look, top_of_beat));
+  b.core = orb::core_reach(radius_base);
   if (!bubble.isEmpty())
     b.bubble = bubble.adjusted(-EDGE_SLACK, -EDGE_SLACK, EDGE_SLACK, EDGE_SLACK);
   b.empty = false;
+  return b;
+}
+
+DrawnBounds translated(DrawnBounds b, QPointF by) {
+  for (QPointF& c : b.orbs) c -= by;
+  b.bubble.translate(-by);
   return b;
 }
 
@@ -63,10 +98,30 @@ QRegion bounds_boxes(const DrawnBounds& b) {
   return region;
 }
 
-QRegion bounds_discs(const DrawnBounds& b) {
+QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
   if (b.empty) return {};
-  QRegion region = disc(b.orbs[0], b.reach);
-  region += disc(b.orbs[1], b.reach);
-  if (!b.bubble.isEmpty()) region += b.bubble.toAlignedRect();
+  QRegion region;
+  for (const QPointF& c : b.orbs) {
+    QVector<QRect> rows;
+    add_disc(rows, c * dpr, reach * dpr);
+    region += from_rows(rows);
+  }
+  if (!b.bubble.isEmpty()) {
+    const QRectF r = b.bubble;
+    region += QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
+  }
+  return region;
+}
+
+QRegion bounds_discs(const DrawnBounds& b) { return covering_pixels(b, b.reach, 1.0); }
+
+QRegion core_pixels(const DrawnBounds& b, double dpr) {
+  if (b.empty) return {};
+  QRegion region;
+  for (const QPointF& c : b.orbs) {
+    QVector<QRect> rows;
+    add_core(rows, c * dpr, b.core * dpr);
+    region += from_rows(rows);
+  }
   return region;
 }

@@ -2,7 +2,8 @@
 // Where the companion's pixels can fall in one frame, in window coordinates: a
 // disc around each orb that holds its glow, ring, dot and pulse ring, and the
 // bubble's rectangle, each widened by the antialiased fringe and half the widest
-// pen. Nothing is ever drawn outside them.
+// pen. Nothing is ever drawn outside them. Also where the companion takes a
+// press: each orb's core, nothing else.
 
 #include <QPointF>
 #include <QRectF>
@@ -11,8 +12,10 @@
 
 struct DrawnBounds {
   QPointF orbs[2];
-  double reach = 0;  // radius of each orb's disc
-  QRectF bubble;     // empty while no bubble is up
+  double reach = 0;   // radius of each orb's disc now
+  double widest = 0;  // radius of each orb's disc at the top of any beat in this state
+  double core = 0;    // radius of each orb's hit target
+  QRectF bubble;      // empty while no bubble is up
   bool empty = true;
 };
 
@@ -21,10 +24,21 @@ struct DrawnBounds {
 DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, double radius_base,
                              const std::string& state, double phase, const QRectF& bubble);
 
+// The same bounds moved by `by`: the companion seen from a window placed `by`
+// further up and left.
+DrawnBounds translated(DrawnBounds b, QPointF by);
+
 // The bounds as a few whole-pixel rectangles: a square per orb and the bubble's
 // box. Cheap to repaint and to flush.
 QRegion bounds_boxes(const DrawnBounds& b);
 
-// The bounds as discs and the bubble's box, in whole pixels: what the window
-// system is told the window covers.
+// Every whole pixel that the orbs' discs of radius `reach` or the bubble's box
+// touch, on a window of `dpr` device pixels per unit, in device pixels.
+QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr);
+
+// The discs as they are now and the bubble's box, in whole pixels.
 QRegion bounds_discs(const DrawnBounds& b);
+
+// The device pixels whose centres lie within an orb's core, on a window of
+// `dpr` device pixels per unit: exactly what takes a press.
+QRegion core_pixels(const DrawnBounds& b, double dpr);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
@@ -10,19 +11,38 @@
 #include "core/event_log.h"
 #include "core/lerp.h"
 #include "core/time_slot.h"
+#include "overlay/frame_push.h"
 #include "overlay/line_tables.h"
+#include "overlay/orb_look.h"
+#include "overlay/overlay_window.h"
+#include "overlay/screen_layer.h"
 #include "overlay/window_shape.h"
 
 // Note: `brain` loads its file in the member initializer list, so before the
 // window is set up rather than just before the timers start; nothing in between
 // logs or reads a file, so the order of the log lines is the same.
 Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
-  v = QGuiApplication::primaryScreen()->virtualGeometry();
-  setGeometry(v);
-  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
-  setAttribute(Qt::WA_TranslucentBackground, true);
-  setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  shape_ = make_window_shape(*this);
+  QScreen* primary = QGuiApplication::primaryScreen();
+  v = primary->virtualGeometry();
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  const bool mixed = std::any_of(screens.begin(), screens.end(), [primary](QScreen* s) {
+    return s->devicePixelRatio() != primary->devicePixelRatio();
+  });
+  const QRect own = mixed ? primary->geometry() : v;
+  make_overlay_window(*this, primary, own);
+  surfaces_.push_back(
+      {this, own.topLeft() - v.topLeft(), make_frame_push(*this), make_window_shape(*this)});
+  if (mixed) {
+    for (QScreen* s : screens) {
+      if (s == primary) continue;
+      auto* layer = new ScreenLayer(*this, s);
+      surfaces_.push_back({layer, s->geometry().topLeft() - v.topLeft(), make_frame_push(*layer),
+                           make_window_shape(*layer)});
+    }
+  }
+  std::vector<QWidget*> windows;
+  for (const Surface& s : surfaces_) windows.push_back(s.window);
+  on_top_ = keep_on_top(windows);
 
   QPoint c = v.center();
   mx = c.x();
@@ -63,7 +83,6 @@ void Watcher::tick() {
   y = orv::lerp(y, target.y(), FOLLOW_T);
   sep = orv::lerp(sep, sep_target, MERGE_T);
   phase += PULSE_STEP;
-  const double amplitude = state == "alert" ? 3.2 : state == "warn" ? 2.2 : 1.6;
-  radius = radius_base + std::sin(phase) * amplitude;
+  radius = radius_base + std::sin(phase) * look_of(state).amplitude;
   request_repaint();
 }

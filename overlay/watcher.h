@@ -1,6 +1,9 @@
 #pragma once
 // The companion: one frameless, always-on-top, translucent window over the whole
-// virtual desktop, on which the orb and its speech bubble are painted.
+// virtual desktop, on which the orb and its speech bubble are painted. Where the
+// screens' scale factors differ, a window over one screen is drawn at one
+// factor only, so then the watcher covers the primary screen and paints one
+// more window (a ScreenLayer) over each other screen, each at its own factor.
 //
 // Everything runs on the GUI thread from the watcher's timers. The state is kept
 // in plain public fields so the handlers stay short and tests can set a scene up
@@ -23,7 +26,10 @@
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
 
+class FramePush;
+class KeepOnTop;
 class QPainter;
+class QScreen;
 class QTextDocument;
 class QTimer;
 class WindowShape;
@@ -102,10 +108,22 @@ class Watcher : public QWidget {
   void _hold_state(const std::string& st, double hold_sec);
   void _set_state(const std::string& st);
 
-  // Everything the paint handler draws for the current fields, in window
-  // coordinates, antialiased edges included; empty while switched off.
+  // Everything the paint handler draws for the current fields, relative to the
+  // top-left of `v` (the watcher window's own coordinates while it covers all
+  // of `v`), antialiased edges included; empty while switched off.
   DrawnBounds drawn_bounds() const;
   QRegion drawn_region() const;
+  // The same whether switched on or off: where the cores are while off.
+  DrawnBounds placed_bounds() const;
+
+  // The paint handler of every overlay window: the watcher's own and each
+  // ScreenLayer's. Draws the companion as seen from `window`.
+  void paint_window(QWidget& window, QPaintEvent* e);
+  // Asks every overlay window for a repaint of what was painted last and what
+  // is to be painted now: the rest of the desktop-sized windows stays
+  // transparent and costs nothing. Also keeps the windows' shapes on the window
+  // system in step. Each window calls it again just before it paints.
+  void request_repaint();
 
   // Frame loop and position.
   QRect v;
@@ -120,11 +138,6 @@ class Watcher : public QWidget {
   QTimer* timer = nullptr;
   QTimer* mouse_timer = nullptr;
   QTimer* scan_timer = nullptr;
-
-  // Colours.
-  QColor c_guard{56, 189, 248, 240};
-  QColor c_warn{255, 215, 0, 240};
-  QColor c_alert{255, 140, 0, 240};
 
   // Speech: the one bubble slot.
   QString say_text;
@@ -163,13 +176,18 @@ class Watcher : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  // Asks for a repaint of what was painted last and what is to be painted now:
-  // the rest of the desktop-sized window stays transparent and costs nothing.
-  // Also keeps the window's shape on the window system in step.
-  void request_repaint();
-
-  // Every pixel that may hold something an earlier paint left.
+  // Every pixel that may hold something an earlier paint left, in coordinates
+  // relative to the top-left of `v`.
   QRegion painted_;
-  // The window's shape on the window system; null where none is needed.
-  std::unique_ptr<WindowShape> shape_;
+
+  // One overlay window: the watcher itself or a ScreenLayer.
+  struct Surface {
+    QWidget* window;
+    QPoint offset;  // its top-left less the top-left of `v`
+    // Made before the shape, which so sees the window system's events first.
+    std::unique_ptr<FramePush> push;  // nullptr: Qt repaints the window
+    std::unique_ptr<WindowShape> shape;
+  };
+  std::vector<Surface> surfaces_;
+  std::unique_ptr<KeepOnTop> on_top_;
 };

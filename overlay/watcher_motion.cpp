@@ -5,12 +5,15 @@
 #include "core/lerp.h"
 #include "core/time_slot.h"
 #include "overlay/line_tables.h"
+#include "overlay/orb_look.h"
 #include "overlay/patrol_route.h"
 #include "overlay/watcher.h"
+#include "overlay/window_shape.h"
 
 void Watcher::read_mouse() {
   if (!visible_on) return;
   const QPoint p = pointer->sample();
+  for (Surface& s : surfaces_) s.shape->pointer_at(QPointF(p - v.topLeft() - s.offset));
   const double d = std::hypot(double(p.x() - mx), double(p.y() - my));
   mx = p.x();
   my = p.y();
@@ -44,12 +47,8 @@ QPointF Watcher::choose_target(int64_t t) {
   if (t - last_patrol_say > PATROL_SAY_GAP_MS) {
     last_patrol_say = t;
     const auto& lines = patrol_lines_for(orv::time_slot());
-    QString line = QString::fromUtf8(lines[rng->choice(lines.size())]);
-    if (state == "alert")
-      line.prepend(QString::fromUtf8("<b>경보</b> · "));
-    else if (state == "warn")
-      line.prepend(QString::fromUtf8("<b>주의</b> · "));
-    say_patrol(line);
+    say_patrol(QString::fromUtf8(look_of(state).patrol_prefix) +
+               QString::fromUtf8(lines[rng->choice(lines.size())]));
   }
   return target;
 }

@@ -5,20 +5,25 @@
 #include <cmath>
 
 #include "core/clock.h"
-#include "overlay/off_hit_area.h"
+#include "overlay/frame_push.h"
+#include "overlay/orb_look.h"
 #include "overlay/watcher.h"
 #include "overlay/window_shape.h"
 
-void Watcher::paintEvent(QPaintEvent* e) {
-#ifdef Q_OS_WIN
-  // Keeps the place last painted (painted_ stays) hit-testable: off_hit_area.h.
-  if (!visible_on) return fill_off_hit_area(*this, painted_);
-#endif
+void Watcher::paintEvent(QPaintEvent* e) { paint_window(*this, e); }
+
+void Watcher::paint_window(QWidget& window, QPaintEvent*) {
+  const auto surface = std::find_if(surfaces_.begin(), surfaces_.end(),
+                                    [&window](const Surface& s) { return s.window == &window; });
+  if (!visible_on) {
+    if (surface != surfaces_.end()) surface->shape->paint_switched_off(window);
+    return;
+  }
   // Outside this paint's region the pixels keep what earlier paints left.
-  painted_ = painted_.subtracted(e->region()) | drawn_region();
-  if (!visible_on) return;
-  QPainter p(this);
+  painted_ |= drawn_region();
+  QPainter p(&window);
   p.setRenderHint(QPainter::Antialiasing, true);
+  if (surface != surfaces_.end() && !surface->offset.isNull()) p.translate(-surface->offset);
 
   const OrbColours c = orb_colours();
   const double bx = x - v.left();
@@ -30,8 +35,32 @@ void Watcher::paintEvent(QPaintEvent* e) {
   if (orv::now_ms() < say_until) draw_bubble(p, bx, by);
 }
 
+namespace {
+
+// The pens, brushes and gradient stops of the orb's colours, made again only
+// when a colour changes, so that a frame builds none of them.
+class OrbTools {
+ public:
+  const OrbTools& of(const QColor& ring, const QColor& glow, const QColor& dot,
+                     const QColor& pulse) {
+    if (ring != ring_) ring_pen = QPen(ring_ = ring, orb::RING_PEN);
+    if (glow != glow_) glow_stops = {{0, glow_ = glow}, {1, QColor(Qt::transparent)}};
+    if (dot != dot_) dot_brush = QBrush(dot_ = dot);
+    if (pulse != pulse_) pulse_pen = QPen(pulse_ = pulse, orb::PULSE_PEN);
+    return *this;
+  }
+  QPen ring_pen, pulse_pen;
+  QBrush dot_brush;
+  QGradientStops glow_stops;
+
+ private:
+  QColor ring_, glow_, dot_, pulse_;
+};
+
+}  // namespace
+
 Watcher::OrbColours Watcher::orb_colours() const {
-  const QColor& base = state == "alert" ? c_alert : state == "warn" ? c_warn : c_guard;
+  const QColor& base = look_of(state).ring;
   return {QColor(base.red(), base.green(), base.blue(), 240),
           QColor(base.red(), base.green(), base.blue(), 90), QColor(255, 255, 255, 250),
           QColor(255, 183, 3, 90)};
@@ -39,34 +68,34 @@ Watcher::OrbColours Watcher::orb_colours() const {
 
 void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, const QColor& glow,
                        const QColor& dot, const QColor& pulse) const {
+  static OrbTools cache;  // the GUI thread's alone
+  const OrbTools& tools = cache.of(ring, glow, dot, pulse);
   const QPointF c(cx, cy);
-  const double g = 32 + (radius - radius_base) * 6.0;
-  QRadialGradient gradient(c, std::max(10.0, g));
-  gradient.setColorAt(0, glow);
-  gradient.setColorAt(1, Qt::transparent);
+  const double g = orb::glow_radius(radius, radius_base);
+  QRadialGradient gradient(c, std::max(orb::GLOW_GRADIENT_MIN, g));
+  gradient.setStops(tools.glow_stops);
   p.setPen(Qt::NoPen);
   p.setBrush(gradient);
   p.drawEllipse(c, g, g);
 
-  const double r = std::max(9.0, radius);
-  p.setPen(QPen(ring, 2));
+  const double r = orb::ring_radius(radius);
+  p.setPen(tools.ring_pen);
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(c, r, r);
 
   p.setPen(Qt::NoPen);
-  p.setBrush(dot);
-  p.drawEllipse(c, 3, 3);
+  p.setBrush(tools.dot_brush);
+  p.drawEllipse(c, orb::DOT_RADIUS, orb::DOT_RADIUS);
 
-  if (state != "guard") {
-    const double pr = r + 18 + std::fabs(std::sin(phase)) * 10;
-    p.setPen(QPen(pulse, 3));
+  if (look_of(state).pulse_ring) {
+    const double pr = orb::pulse_radius(r, phase);
+    p.setPen(tools.pulse_pen);
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, pr, pr);
   }
 }
 
-DrawnBounds Watcher::drawn_bounds() const {
-  if (!visible_on) return {};
+DrawnBounds Watcher::placed_bounds() const {
   const double bx = x - v.left();
   const double by = y - v.top();
   QRectF bubble;
@@ -75,23 +104,55 @@ DrawnBounds Watcher::drawn_bounds() const {
                           radius_base, state, phase, bubble);
 }
 
+DrawnBounds Watcher::drawn_bounds() const {
+  if (!visible_on) return {};
+  return placed_bounds();
+}
+
 QRegion Watcher::drawn_region() const { return bounds_boxes(drawn_bounds()); }
 
 bool Watcher::event(QEvent* e) {
-  // Other handlers (a finding's `say` from the scan, a state change that adds
-  // the pulse ring, the companion's return to the pointer) may change what is
-  // drawn after this frame's repaint was asked for. Widening the request here,
-  // just before Qt paints, keeps such a change from being clipped off or
-  // leaving stale pixels behind.
-  if (e->type() == QEvent::UpdateRequest) request_repaint();
+  switch (e->type()) {
+    case QEvent::UpdateRequest:
+      // Other handlers (a finding's `say` from the scan, a state change that
+      // adds the pulse ring, the companion's return to the pointer) may change
+      // what is drawn after this frame's repaint was asked for. Widening the
+      // request here, just before Qt paints, keeps such a change from being
+      // clipped off or leaving stale pixels behind.
+      request_repaint();
+      break;
+    case QEvent::Show:
+    case QEvent::Hide:
+      // The screen layers are shown and hidden with the watcher.
+      for (const Surface& s : surfaces_)
+        if (s.window != this) s.window->setVisible(e->type() == QEvent::Show);
+      break;
+    default: break;
+  }
   return QWidget::event(e);
 }
 
 void Watcher::request_repaint() {
-  const DrawnBounds now = drawn_bounds();
-  update(painted_ | bounds_boxes(now));
-  // While switched off nothing is drawn, yet the window keeps taking input
-  // where the companion was last drawn: a right press there is the user's way
-  // back to the popup that switches it on again.
-  if (shape_ && visible_on) shape_->follow(bounds_discs(now));
+  // While switched off nothing is drawn, yet the windows keep taking presses
+  // on the cores where the companion was last: a right press there is the
+  // user's way back to the popup that switches it on again.
+  DrawnBounds shown = placed_bounds();
+  if (!visible_on) {
+    shown.reach = shown.widest = shown.core;
+    shown.bubble = QRectF();
+  }
+  const QRegion now = bounds_boxes(shown);
+  for (Surface& s : surfaces_) {
+    // The shape first: pixels pushed at once must land inside it.
+    s.shape->follow(translated(shown, s.offset), visible_on);
+    const QRegion repaint = (painted_ | now).translated(-s.offset);
+    if (s.push)
+      s.push->push(repaint);
+    else
+      s.window->update(repaint);
+  }
+  // What is not drawn now is cleared by the repaint just asked for. (While
+  // switched off the cores stay in: a platform may paint them to keep them
+  // taking presses.)
+  painted_ = now;
 }

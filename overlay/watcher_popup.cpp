@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QTimer>
 
 #include "core/clock.h"
 #include "overlay/onoff_popup.h"
@@ -21,6 +22,7 @@ void Watcher::show_onoff_menu(const QRect& beside) {
 }
 
 void Watcher::apply(bool on) {
+  const bool was_on = visible_on;
   visible_on = on;
   if (on) {
     _reset_to_mouse();
@@ -30,5 +32,13 @@ void Watcher::apply(bool on) {
     sep = 0.0;
   }
   request_repaint();
+  // Switched off, the watcher does no work at all: its handlers would only
+  // return, so their timers stop until it is switched on again.
+  for (QTimer* t : {timer, mouse_timer, scan_timer}) {
+    if (!on)
+      t->stop();
+    else if (!was_on)
+      t->start();
+  }
   emit look_changed();
 }

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "overlay/bubble.h"
+#include "overlay/orb_look.h"
 #include "overlay/watcher.h"
 
 void Watcher::say(const QString& html) {
@@ -22,8 +23,8 @@ void Watcher::say_patrol(const QString& html) {
 }
 
 Watcher::PlacedBubble Watcher::placed_bubble(double bx, double by) const {
-  const QTextDocument& doc = bubble_document(say_text, bubble_text_colour(state), BUBBLE_MAX_W);
-  return {doc, bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, size())};
+  const QTextDocument& doc = bubble_document(say_text, look_of(state).text_colour, BUBBLE_MAX_W);
+  return {doc, bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, v.size())};
 }
 
 void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
@@ -37,7 +38,7 @@ void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
   // rule only to a document with a <body> element; a bare fragment would
   // otherwise draw its unstyled text in the palette's black.
   QAbstractTextDocumentLayout::PaintContext ctx;
-  ctx.palette.setColor(QPalette::Text, QColor(bubble_text_colour(state)));
+  ctx.palette.setColor(QPalette::Text, QColor(look_of(state).text_colour));
   doc.documentLayout()->draw(&p, ctx);
   p.restore();
 }

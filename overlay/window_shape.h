@@ -1,23 +1,41 @@
 #pragma once
-// Tells the window system which part of the companion's desktop-sized window is
-// really there: pointer input is taken only where the companion is drawn, so
-// every other click reaches the window beneath, while a press on the companion
-// (the right-press that opens the ON/OFF popup) reaches the program.
+// Tells the window system which part of an overlay window is really there: a
+// press is taken only on the orbs' cores, so every other click (on the glow, the
+// pulse ring, the bubble or the empty desktop) reaches the window beneath, while
+// a press on a core (the right press that opens the ON/OFF popup) reaches the
+// program. Where the window system cannot blend a translucent window, it is also
+// told which part to show.
 
-#include <QRegion>
+#include <QPointF>
 #include <memory>
+
+#include "overlay/drawn_bounds.h"
 
 class QWidget;
 
 class WindowShape {
  public:
   virtual ~WindowShape() = default;
-  // `drawn`: what the companion covers now, in the widget's logical coordinates.
-  // Called every frame; sends nothing when nothing changed.
-  virtual void follow(const QRegion& drawn) = 0;
+
+  // `companion`: what is drawn now and where the cores are, in the window's
+  // logical coordinates. While switched off (`on` false) nothing is drawn and
+  // `companion` holds the cores alone: they stay the way back to the popup.
+  // Called on every frame and on switching; sends nothing when nothing changed.
+  virtual void follow(const DrawnBounds& companion, bool on) = 0;
+
+  // The pointer as the pointer poll sampled it, in the window's logical
+  // coordinates, where the window system needs it to tell a core from the rest.
+  virtual void pointer_at(QPointF) {}
+
+  // Paints, while switched off, what the window system needs to keep taking
+  // presses on the cores although nothing is drawn. Called from the window's
+  // paint handler.
+  virtual void paint_switched_off(QWidget&) {}
 };
 
-// The shape keeper for `window` on the platform in use, or nullptr where the
-// window system already lets clicks through the transparent pixels (Windows'
-// layered windows) or offers no way to shape a window.
+// The shape keeper for `window` on the platform in use.
 std::unique_ptr<WindowShape> make_window_shape(QWidget& window);
+
+// A keeper that sets nothing: where the platform offers no way to shape a
+// window (another Qt platform than X11 in an X11 build, such as offscreen).
+std::unique_ptr<WindowShape> make_no_window_shape();

@@ -1,54 +1,166 @@
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QMetaObject>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include "overlay/core_input_x11.h"
 #include "overlay/window_shape.h"
 
 namespace {
 
-// The X11 input shape (XShape ShapeInput) set to what is drawn. Without a
-// compositing manager an ARGB window is not blended: its transparent pixels show
-// black over the whole desktop. There the bounding shape is cut to the same
-// region too, so the user sees the companion on a dark disc and the desktop
-// everywhere else. Whether a compositor owns _NET_WM_CM_S<screen> is read on
-// every frame (Qt tracks the selection through XFixes, so that costs no round
-// trip) and the bounding shape is dropped or set again when it changes.
-//
-// Every shape change makes the X server work out the window stacking again and
-// expose what was uncovered, which the program then repaints. So the shape is
-// sent with some room around what is drawn and kept while the drawing stays
-// inside it and it is not much larger than needed: a breathing orb at rest
-// sends nothing, a gliding one every few frames.
-class X11WindowShape final : public WindowShape {
- public:
-  explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {}
+// The first event code of the XFixes extension, which Qt uses to learn when a
+// compositing manager takes or drops the _NET_WM_CM_S<screen> selection; 0
+// when the server lacks it.
+uint8_t xfixes_first_event(xcb_connection_t* conn) {
+  const char name[] = "XFIXES";
+  xcb_query_extension_reply_t* reply =
+      xcb_query_extension_reply(conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr);
+  const uint8_t first = reply && reply->present ? reply->first_event : 0;
+  free(reply);
+  return first;
+}
 
-  void follow(const QRegion& drawn) override {
+// The X11 input shape (XShape ShapeInput) set to the orbs' cores (within a
+// pixel: CORE_SLACK), in device
+// pixels. Without a compositing manager an ARGB window is not blended: its
+// transparent pixels show black over the whole desktop. There the bounding
+// shape is cut to what is drawn too, with each orb's disc as wide as the glow
+// and the pulse ring reach at the top of a beat and some room (below), so a
+// breathing orb at rest sends nothing; the user sees the companion on a dark
+// disc and the desktop everywhere else.
+//
+// Whether a compositor owns the selection is read on every frame (Qt tracks it
+// through XFixes, so that costs no round trip). While switched off there are no
+// frames, so the selection's change events are watched here as well, and the
+// shape is worked out again once Qt has seen the change.
+//
+// What a grown bounding shape uncovers needs no repaint of its own: the window's
+// background pixel is transparent black, which the server fills in itself, and
+// the frame that grew the shape flushes everything drawn after sending it. So
+// the Expose events that lie inside what the last change added are dropped
+// before Qt sees them; otherwise each would flush again, row by row of the shape.
+class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
+ public:
+  explicit X11WindowShape(QWidget& w)
+      : window_(w), conn_(QX11Info::connection()), xfixes_event_(xfixes_first_event(conn_)) {
+    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+  }
+  ~X11WindowShape() override {
+    if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
+  }
+
+  void follow(const DrawnBounds& companion, bool on) override {
     const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
-    const bool cut = !QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
-    const QRegion device = to_device(drawn, window_.devicePixelRatioF());
-    const bool fits = win == win_ && !sent_.isNull() && device.subtracted(sent_).isEmpty() &&
-                      grown(device.boundingRect(), 2 * ROOM).contains(sent_.boundingRect());
-    if (!fits) {
-      win_ = win;
-      sent_ = grown(device, ROOM);
-      send(XCB_SHAPE_SK_INPUT, sent_);
-      if (cut) send(XCB_SHAPE_SK_BOUNDING, sent_);
-    } else if (cut && !cut_) {
-      send(XCB_SHAPE_SK_BOUNDING, sent_);
+    const double dpr = window_.devicePixelRatioF();
+    // Qt reads the compositor's selection anew on each call (and allocates for
+    // it); where XFixes reports its changes, once per change is enough.
+    if (xfixes_event_ == 0 || !compositing_known_) {
+      compositing_ = QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
+      compositing_known_ = true;
     }
-    if (!cut && cut_)
-      xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
+    const bool cut = !compositing_;
+    const bool fresh = win != win_;
+    // A steady frame (the orb breathing at rest) changes neither shape: no work.
+    if (!fresh && on == last_on_ && cut == cut_ && dpr == dpr_ && same_shapes(companion, last_))
+      return;
+    const bool rescaled = dpr != dpr_;
+    last_ = companion;
+    last_on_ = on;
+    dpr_ = dpr;
+    win_ = win;
+    if (fresh) {
+      const uint32_t transparent = 0;
+      xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
+    }
+
+    // The layer takes no press itself: the core windows do.
+    if (fresh) send(XCB_SHAPE_SK_INPUT, QRegion());
+    if (fresh || rescaled || moved(companion, cores_, dpr)) {
+      QRegion each[2];
+      if (!companion.empty) {
+        const QRegion inside(0, 0, static_cast<int>(window_.width() * dpr),
+                             static_cast<int>(window_.height() * dpr));
+        for (int i = 0; i < 2; ++i) {
+          DrawnBounds one = companion;
+          one.orbs[1 - i] = one.orbs[i];
+          each[i] = core_pixels(one, dpr) & inside;
+        }
+        // Merged orbs share one core: one window is enough.
+        if (each[0] == each[1]) each[1] = QRegion();
+      }
+      // A screen layer keeps its top-left in device pixels where it is in
+      // logical ones (Qt scales each screen about its top-left).
+      core_windows_.place(each, window_.geometry().topLeft());
+      input_ = each[0] | each[1];
+      cores_ = companion;
+    }
+    const QRegion& input = input_;
+
+    // Switched off, the cores alone stay: their dark disc is what is left.
+    const QRegion need = !cut ? QRegion()
+                         : on ? covering_pixels(companion, companion.widest, dpr)
+                              : input;
+    QRegion shown = shown_;
+    if (fresh || cut != cut_ || !on || !fits(need, shown_)) shown = on ? grown(need, ROOM) : need;
+    if (fresh || shown != shown_ || cut != cut_) {
+      added_ = !fresh && cut && cut_ ? shown.subtracted(shown_) : QRegion();
+      if (cut)
+        send(XCB_SHAPE_SK_BOUNDING, shown);
+      else
+        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
+    }
+    shown_ = shown;
     cut_ = cut;
+    xcb_flush(conn_);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+    if (core_windows_.take(ev)) return true;
+    // XFixesSelectionNotify is the extension's first event. Qt reads it after
+    // this filter returns, so the shape follows on the next turn of the loop.
+    if (xfixes_event_ != 0 && (ev->response_type & 0x7f) == xfixes_event_)
+      QMetaObject::invokeMethod(
+          &window_,
+          [this] {
+            compositing_known_ = false;
+            follow(last_, last_on_);
+          },
+          Qt::QueuedConnection);
+    return (ev->response_type & 0x7f) == XCB_EXPOSE && uncovered_by_shape(ev);
   }
 
  private:
-  // Device pixels of room around what is drawn: more than the glow's breathing
-  // swing, so an orb at rest keeps its shape.
+  // How far, in device pixels, a core may move before its input shape follows.
+  // Note: not exact to the pixel because a compositing manager repaints the
+  // whole desktop-sized window on every input-shape change: an orb settling on
+  // a still pointer, or trailing one that trembles by a pixel, then sends
+  // nothing, while the shape stays within a pixel of the core.
+  static constexpr double CORE_SLACK = 1.0;
+
+  static bool moved(const DrawnBounds& now, const DrawnBounds& sent, double dpr) {
+    if (now.empty != sent.empty || now.core != sent.core) return true;
+    for (int i = 0; i < 2; ++i) {
+      const QPointF d = (now.orbs[i] - sent.orbs[i]) * dpr;
+      if (d.x() * d.x() + d.y() * d.y() > CORE_SLACK * CORE_SLACK) return true;
+    }
+    return false;
+  }
+
+  // Device pixels of room the bounding shape keeps around what is drawn. Every
+  // bounding-shape change makes the X server expose what it uncovers, which
+  // the program then repaints and flushes with a round trip each: with the
+  // room, a gliding orb sends a new one every few frames instead of on every
+  // frame. (The input shape changes expose nothing, so it stays exact.)
   static constexpr int ROOM = 12;
 
   static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
@@ -58,19 +170,34 @@ class X11WindowShape final : public WindowShape {
     return out;
   }
 
-  // The X window is in device pixels: Qt's logical coordinates times the
-  // window's device pixel ratio, each rectangle rounded outward.
-  static QRegion to_device(const QRegion& logical, double dpr) {
-    if (dpr == 1.0) return logical;
-    QRegion out;
-    for (const QRect& r : logical) {
-      const int l = static_cast<int>(std::floor(r.left() * dpr));
-      const int t = static_cast<int>(std::floor(r.top() * dpr));
-      const int rt = static_cast<int>(std::ceil((r.right() + 1) * dpr));
-      const int b = static_cast<int>(std::ceil((r.bottom() + 1) * dpr));
-      out += QRect(l, t, rt - l, b - t);
-    }
-    return out;
+  // Whether the bounding shape `sent` still holds `need` and is not much
+  // larger than it.
+  static bool fits(const QRegion& need, const QRegion& sent) {
+    return !sent.isEmpty() && need.subtracted(sent).isEmpty() &&
+           grown(need.boundingRect(), 2 * ROOM).contains(sent.boundingRect());
+  }
+
+  // What both shapes are made of: the orbs' places, their cores and widest
+  // discs, and the bubble (not the breathing radius or phase).
+  static bool same_shapes(const DrawnBounds& a, const DrawnBounds& b) {
+    return a.empty == b.empty && a.orbs[0] == b.orbs[0] && a.orbs[1] == b.orbs[1] &&
+           a.core == b.core && a.widest == b.widest && a.bubble == b.bubble;
+  }
+
+  // True for an Expose of this window, already shown, that lies in what the
+  // last bounding-shape change added; the change's last event ends the match.
+  bool uncovered_by_shape(const xcb_generic_event_t* ev) {
+    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
+    if (ex->window != win_ || added_.isEmpty() || !window_.windowHandle() ||
+        !window_.windowHandle()->isExposed())
+      return false;
+    // The server exposes the bands of what it added; a band of another cut
+    // (part of it hidden under another window) falls to Qt, which is safe.
+    const QRect r(ex->x, ex->y, ex->width, ex->height);
+    if (std::none_of(added_.begin(), added_.end(), [&r](const QRect& a) { return a.contains(r); }))
+      return false;
+    if (ex->count == 0) added_ = QRegion();
+    return true;
   }
 
   void send(xcb_shape_kind_t kind, const QRegion& region) {
@@ -85,9 +212,19 @@ class X11WindowShape final : public WindowShape {
 
   QWidget& window_;
   xcb_connection_t* conn_;
+  const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
-  QRegion sent_;  // the shape the window has now, device pixels
+  CoreInputWindows core_windows_{window_, conn_};
+  QRegion input_;      // the cores' pixels now, device pixels
+  DrawnBounds cores_;  // where the cores were when it was worked out
+  QRegion shown_;      // the bounding shape it has now (none while a compositor blends)
+  QRegion added_;      // what the last change of the bounding shape added to it
   bool cut_ = false;
+  DrawnBounds last_;
+  bool last_on_ = true;
+  double dpr_ = 0;
+  bool compositing_ = false;
+  bool compositing_known_ = false;
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {
@@ -98,6 +235,7 @@ bool has_shape_extension(xcb_connection_t* conn) {
 }  // namespace
 
 std::unique_ptr<WindowShape> make_window_shape(QWidget& window) {
-  if (!QX11Info::isPlatformX11() || !has_shape_extension(QX11Info::connection())) return nullptr;
+  if (!QX11Info::isPlatformX11() || !has_shape_extension(QX11Info::connection()))
+    return make_no_window_shape();
   return std::make_unique<X11WindowShape>(window);
 }

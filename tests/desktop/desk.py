@@ -24,8 +24,13 @@ def binary():
 
 
 class Desktop:
-    def __init__(self, width=1280, height=800, screens=None):
-        """screens: optional list of (w, h), laid out left to right as one desktop."""
+    def __init__(self, width=1280, height=800, screens=None, session=None):
+        """screens: optional list of (w, h), laid out left to right as one desktop.
+        session: instead of a bare X server, a desktop that brings its own
+        (a Wayland compositor running XWayland): an object whose start(desk,
+        width, height) returns the X display, and which may replace how the
+        screen is read (grab(desk, png)) and keys are struck (strike(desk,
+        actions))."""
         self.tmp = tempfile.mkdtemp(prefix="orv-desk-")
         self.program_data = os.path.join(self.tmp, "ProgramData")
         os.makedirs(self.program_data)
@@ -34,7 +39,14 @@ class Desktop:
         self.db_path = os.path.join(self.data_dir, "OrvaluneWatcher_ai_db.json")
         screens = screens or [(width, height)]
         self.servers = []
-        if len(screens) == 1:
+        self.proc = None
+        self.others = []
+        self.session = session
+        self.env = dict(os.environ, ProgramData=self.program_data, XDG_RUNTIME_DIR=self.tmp)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        if session:
+            self.display = session.start(self, width, height)
+        elif len(screens) == 1:
             self.display = self._server(["Xvfb", "-screen", "0", "%dx%dx24" % screens[0]])
         else:
             # Xvfb stacks Xinerama heads at 0,0, and Qt reads RandR before
@@ -49,11 +61,15 @@ class Desktop:
                 args += ["-screen", "%dx%d+%d+0" % (w, h, x)]
                 x += w
             self.display = self._server(args, dict(os.environ, DISPLAY=host))
-        self.env = dict(os.environ, DISPLAY=self.display, ProgramData=self.program_data,
-                        XDG_RUNTIME_DIR=self.tmp)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.proc = None
-        self.others = []
+        self.env["DISPLAY"] = self.display
+
+    def start_dbus(self):
+        """A D-Bus session bus of this desktop's own, for everything started
+        from now on (window managers that keep their settings behind one)."""
+        p = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
+        self.servers.append(p)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = p.stdout.readline().decode().strip()
 
     def _server(self, args, env=None):
         """Starts an X server on a display it picks itself; returns ":N".
@@ -85,9 +101,10 @@ class Desktop:
                       "the start line")
         return self.proc
 
-    def spawn(self, args, **kw):
-        """Starts another X client on this desktop; ended with the desktop."""
-        p = subprocess.Popen(args, env=self.env, **kw)
+    def spawn(self, args, env=None, **kw):
+        """Starts another X client on this desktop (in its environment, or in
+        `env`); ended with the desktop."""
+        p = subprocess.Popen(args, env=env or self.env, **kw)
         self.others.append(p)
         return p
 
@@ -127,11 +144,38 @@ class Desktop:
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
                               check=True, capture_output=True, text=True).stdout
 
+    def move(self, x, y):
+        """Moves the pointer (through the session's own pointer where it has one)."""
+        if self.session and hasattr(self.session, "move"):
+            return self.session.move(self, x, y)
+        self.xdotool("mousemove", x, y)
+
+    def click(self, button, at=None):
+        """Presses and releases a button where the pointer is, or moves it to
+        `at` first, in one go (the companion moves off as the pointer comes)."""
+        if self.session and hasattr(self.session, "click"):
+            return self.session.click(self, button, at)
+        self.xdotool(*(["mousemove", at[0], at[1]] if at else []) + ["click", button])
+
+    def strike(self, actions, modifiers_as_state=False):
+        """Presses and releases keys: actions is a list of ("down" | "up", keysym
+        name), each state held 0.1 s, longer than one 45 ms key poll.
+        modifiers_as_state: a session's virtual keyboard may send Ctrl, Alt and
+        Shift as modifier state only, no key down (xdotool always presses them)."""
+        if self.session and hasattr(self.session, "strike"):
+            return self.session.strike(self, actions, modifiers_as_state)
+        for act, key in actions:
+            self.xdotool("key" + act, key)
+            time.sleep(0.1)
+
     def screenshot(self, name=None):
         """Returns a Shot of the whole screen; keeps a PNG copy when `name` is given."""
         png = os.path.join(self.tmp, (name or "shot") + ".png")
-        subprocess.run(["import", "-window", "root", png], env=self.env, check=True,
-                       capture_output=True)
+        if self.session and hasattr(self.session, "grab"):
+            self.session.grab(self, png)
+        else:
+            subprocess.run(["import", "-window", "root", png], env=self.env, check=True,
+                           capture_output=True)
         keep = os.environ.get("ORV_SHOTS")
         if name and keep:
             os.makedirs(keep, exist_ok=True)
@@ -159,8 +203,13 @@ class Desktop:
     def close(self):
         self.close_program()
         for server in reversed(self.servers):
-            server.kill()
-            server.wait()
+            # A compositor asked to end takes its XWayland and clients with it.
+            server.terminate()
+            try:
+                server.wait(3)
+            except subprocess.TimeoutExpired:
+                server.kill()
+                server.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def __enter__(self):

@@ -70,3 +70,30 @@ def find(shot):
 def dist(a, b):
     return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
 
+
+
+# A ring pixel in the guard colour #38BDF8 (alpha 240) over any background that
+# is not itself sky blue: white, grey, black or a window manager's frame.
+_RING = re.compile(rb"(?=[\x10-\x60][\x95-\xe5][\xd0-\xff])")
+
+
+def ring_centre(shot, box=None):
+    """Centre of the densest cluster of guard-ring pixels in box (x0, y0, x1,
+    y1), or None when fewer than 30 such pixels are there: an orb found by its
+    ring alone, so also over a white window, where its dot does not show."""
+    x0, y0, x1, y1 = box or (0, 0, shot.width, shot.height)
+    pts = [(i // 3 % shot.width, i // 3 // shot.width)
+           for i in (m.start() for m in _RING.finditer(shot.rgb)) if i % 3 == 0]
+    pts = [(x, y) for x, y in pts if x0 <= x < x1 and y0 <= y < y1]
+    if len(pts) < 30:
+        return None
+    cells = {}
+    for x, y in pts:
+        cells.setdefault((x // 48, y // 48), []).append((x, y))
+    best = max(cells.values(), key=len)
+    cx = sum(p[0] for p in best) / len(best)
+    cy = sum(p[1] for p in best) / len(best)
+    near = [p for p in pts if abs(p[0] - cx) <= 32 and abs(p[1] - cy) <= 32]
+    if len(near) < 30:
+        return None
+    return (sum(p[0] for p in near) / len(near), sum(p[1] for p in near) / len(near))

@@ -37,12 +37,6 @@ TEST(BubbleRect, PlacementAndWindowMargins) {
   EXPECT_EQ(bubble_rect(100.9, 30.9, 300, 300, {800, 600}), QRectF(288, 184, 118, 46));
 }
 
-TEST(BubbleRect, TextColourPerState) {
-  EXPECT_STREQ(bubble_text_colour("guard"), "#38BDF8");
-  EXPECT_STREQ(bubble_text_colour("warn"), "#FFD700");
-  EXPECT_STREQ(bubble_text_colour("alert"), "#FF8C00");
-}
-
 // Every line the companion can say, as the bubble lays it out, must find a glyph
 // for every character; glyph 0 is the font's empty "missing" box.
 TEST(BubbleGlyphs, EveryLineHasAGlyphForEveryCharacter) {

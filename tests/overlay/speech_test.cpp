@@ -3,6 +3,7 @@
 #include <QTextDocument>
 
 #include "overlay/bubble.h"
+#include "overlay/orb_look.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
@@ -14,7 +15,7 @@ class SpeechTest : public WatcherTest {
   // bubble's fill that no text reaches.
   static constexpr double BX = 300, BY = 300;
   QPoint fill_point() {
-    auto doc = make_bubble_document(w.say_text, bubble_text_colour(w.state), w.BUBBLE_MAX_W);
+    auto doc = make_bubble_document(w.say_text, look_of(w.state).text_colour, w.BUBBLE_MAX_W);
     const QRectF r = bubble_rect(doc->idealWidth(), doc->size().height(), BX, BY, w.size());
     return QPoint(int(r.left()) + 4, int(r.center().y()));
   }

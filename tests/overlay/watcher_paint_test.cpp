@@ -3,6 +3,7 @@
 #include <QtMath>  // M_PI, which a strict C++ library need not declare
 #include <cmath>
 
+#include "overlay/orb_look.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
@@ -55,7 +56,7 @@ TEST_F(PaintTest, RingRadiusIsHeldAtNine) {
   w.radius = 8.8;
   place(300, 300);
   QImage img = render();
-  EXPECT_TRUE(ring_like(colour_at(img, 309, 300), w.c_alert));
+  EXPECT_TRUE(ring_like(colour_at(img, 309, 300), look_of("alert").ring));
 }
 
 TEST_F(PaintTest, PulseRingOnlyOutsideGuard) {

@@ -130,40 +130,12 @@ class RepaintTest : public WatcherTest {
     return screen;
   }
 
-  // A full repaint of the same scene on a second watcher, so rendering it
-  // leaves the first one's repaint bookkeeping alone.
-  QImage full_repaint() {
-    ref.v = w.v;
-    ref.setGeometry(w.geometry());
-    ref.x = w.x;
-    ref.y = w.y;
-    ref.sep = w.sep;
-    ref.phase = w.phase;
-    ref.radius = w.radius;
-    ref.radius_base = w.radius_base;
-    ref.state = w.state;
-    ref.say_text = w.say_text;
-    ref.say_until = w.say_until;
-    ref.visible_on = w.visible_on;
-    return render_watcher(ref);
-  }
+  QImage full_repaint() { return full_repaint_of(w, ref); }
 
   PaintRecorder recorder;
   QImage screen;
   Watcher ref;
 };
-
-std::string first_difference(const QImage& got, const QImage& want) {
-  if (got.size() != want.size()) return "size differs";
-  int count = 0;
-  QPoint first(-1, -1);
-  for (int py = 0; py < got.height(); ++py)
-    for (int px = 0; px < got.width(); ++px)
-      if (got.pixel(px, py) != want.pixel(px, py) && count++ == 0) first = {px, py};
-  if (count == 0) return "";
-  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first.x()) + ", " +
-         std::to_string(first.y()) + ")";
-}
 
 TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
   auto frames = [this](int n) {

@@ -23,9 +23,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_desk import WineDesktop  # noqa: E402
-from click_through_test import Pointer, Xev, find_orb, wait_orb  # noqa: E402
+from click_through_test import Xev, find_orb, wait_orb  # noqa: E402
 from loopback import Loopback  # noqa: E402
-from pointer import jiggle  # noqa: E402
+from pointer import HeldPointer, jiggle  # noqa: E402
 from popup_test import click_button, open_popup  # noqa: E402
 
 STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] "
@@ -62,7 +62,7 @@ def main():
         xev = Xev(d, *screen_size(d))
         # The pointer kept in use, so the companion follows it and never patrols
         # off while a slow screenshot is taken.
-        pointer = Pointer(d, 1)
+        pointer = HeldPointer(d, 1)
         try:
             pointer.hold(400, 300)
             d.start()

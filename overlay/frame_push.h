@@ -1,0 +1,28 @@
+#pragma once
+// Puts an overlay window's frames on the screen without Qt's backing store. Qt
+// keeps a store as large as the window (32 MB for a 3840x2160 desktop) and,
+// on X11, waits for the X server at every frame before it may draw into the
+// shared memory it flushes from. A companion a few hundred pixels wide needs
+// neither: each frame paints what it repaints into a small image of its own
+// and hands those pixels to the window system at once.
+
+#include <QRegion>
+#include <memory>
+
+class QWidget;
+
+class FramePush {
+ public:
+  virtual ~FramePush() = default;
+
+  // Paints `region` (the window's logical coordinates) through the window's
+  // paint handler, onto transparent pixels, and puts it on the window.
+  virtual void push(const QRegion& region) = 0;
+};
+
+// The pusher for `window`, which it takes out of Qt's own repainting, or
+// nullptr where Qt's repaint serves: another platform than X11, a server whose
+// pixel layout differs from ours, or a window drawn at a scale factor other
+// than 1 (there Qt's store paints in device pixels that a small image placed at
+// whole logical pixels would not meet exactly).
+std::unique_ptr<FramePush> make_frame_push(QWidget& window);

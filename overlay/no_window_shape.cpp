@@ -1,0 +1,12 @@
+#include "overlay/window_shape.h"
+
+namespace {
+
+class NoWindowShape final : public WindowShape {
+ public:
+  void follow(const DrawnBounds&, bool) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<WindowShape> make_no_window_shape() { return std::make_unique<NoWindowShape>(); }

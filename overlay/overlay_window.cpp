@@ -1,0 +1,23 @@
+#include "overlay/overlay_window.h"
+
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+// The window flags for the platform in use: overlay_window_<platform>.cpp.
+Qt::WindowFlags overlay_window_flags();
+
+void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry) {
+  window.setGeometry(geometry);
+  window.setWindowFlags(overlay_window_flags());
+  window.setAttribute(Qt::WA_TranslucentBackground, true);
+  window.setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  // Neither showing it nor a press on it may take the focus from the user's window.
+  window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+  // The native window is made now and put on `screen`, then placed again: a
+  // window takes the scale factor of the screen it is on, and Qt makes it on
+  // the primary screen.
+  window.winId();
+  window.windowHandle()->setScreen(screen);
+  window.setGeometry(geometry);
+}

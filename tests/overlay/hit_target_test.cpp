@@ -1,0 +1,110 @@
+// The hit target: each orb's core takes presses, nothing else. Rendered at the
+// scale factors users run, the whole ring and dot lie in the core, and the core
+// never reaches the pointer the companion follows, in any state, at any moment
+// of the breathing, split or not.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "overlay/drawn_bounds.h"
+#include "overlay/orb_look.h"
+#include "tests/support/watcher_fixture.h"
+
+namespace orv::testing {
+namespace {
+
+class HitTargetTest : public WatcherTest {
+ protected:
+  // The watcher's window at `dpr` device pixels per unit, as the desktop shows it.
+  QImage render_at(double dpr) {
+    QImage img(w.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    w.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+  }
+};
+
+// A pixel of the ring or the dot: far more opaque than the glow (alpha 90,
+// about 148 where two merged orbs overlap) ever gets.
+bool ring_or_dot(QRgb px) { return qAlpha(px) > 170; }
+
+TEST_F(HitTargetTest, RingAndDotLieInTheCoreAtEveryScale) {
+  const double top = std::acos(0.0), bottom = 3 * top;
+  static const struct {
+    const char* state;
+    double phase;
+    double sep;
+  } scenes[] = {
+      {"guard", top, 0}, {"guard", bottom, 0}, {"warn", top, 0},
+      {"alert", top, 0}, {"alert", bottom, 0}, {"alert", top, 22},
+  };
+  for (double dpr : {1.0, 1.5, 2.0}) {
+    for (const auto& s : scenes) {
+      w.state = s.state;
+      w.phase = s.phase;
+      w.radius = w.radius_base + std::sin(s.phase) * look_of(s.state).amplitude;
+      w.sep = s.sep;
+      w.x = w.v.left() + 200.3;
+      w.y = w.v.top() + 150.6;
+      const QImage img = render_at(dpr);
+      const QRegion core = core_pixels(w.drawn_bounds(), dpr);
+      int opaque = 0;
+      for (int py = 0; py < img.height(); ++py)
+        for (int px = 0; px < img.width(); ++px)
+          if (ring_or_dot(img.pixel(px, py))) {
+            ++opaque;
+            EXPECT_TRUE(core.contains(QPoint(px, py)))
+                << s.state << " sep " << s.sep << " at scale " << dpr << ": (" << px << ", " << py
+                << ") lies outside the core";
+          }
+      EXPECT_GT(opaque, 0) << s.state << " at scale " << dpr;
+    }
+  }
+}
+
+TEST_F(HitTargetTest, TheCoreNeverReachesThePointer) {
+  // The pointer the companion follows, and the pixels next to it.
+  for (double dpr : {1.0, 1.5, 2.0}) {
+    for (const char* state : {"guard", "warn", "alert"}) {
+      for (double sep : {0.0, 11.0, 22.0}) {
+        for (double phase = 0; phase < 6.3; phase += 0.3) {
+          w.state = state;
+          w.phase = phase;
+          w.radius = w.radius_base + std::sin(phase) * look_of(state).amplitude;
+          w.sep = sep;
+          const QPointF pointer(300, 300);
+          w.x = w.v.left() + pointer.x() + Watcher::CURSOR_OFFSET_X;
+          w.y = w.v.top() + pointer.y() + Watcher::CURSOR_OFFSET_Y;
+          const QRegion core = core_pixels(w.drawn_bounds(), dpr);
+          const QRect around((pointer * dpr).toPoint() - QPoint(2, 2), QSize(5, 5));
+          EXPECT_FALSE(core.intersects(around))
+              << state << " sep " << sep << " phase " << phase << " at scale " << dpr;
+        }
+      }
+    }
+  }
+}
+
+TEST(CoreReach, RingAtItsLargestWithPenAndFringe) {
+  // 12 + 3.2 (alert's swing) + 1 (half the pen) + 1 (fringe).
+  EXPECT_DOUBLE_EQ(orb::core_reach(12.0), 17.2);
+  // Held at the ring's least radius when the base is smaller than that.
+  EXPECT_DOUBLE_EQ(orb::core_reach(4.0), orb::RING_MIN + 2);
+}
+
+TEST(StateLook, TextColourIsTheRingColour) {
+  static const struct {
+    const char* state;
+    const char* text;
+  } cases[] = {
+      {"guard", "#38BDF8"}, {"warn", "#FFD700"}, {"alert", "#FF8C00"}, {"other", "#38BDF8"}};
+  for (const auto& c : cases) {
+    EXPECT_STREQ(look_of(c.state).text_colour, c.text) << c.state;
+    EXPECT_EQ(look_of(c.state).ring.name().toUpper().toStdString(), c.text) << c.state;
+  }
+}
+
+}  // namespace
+}  // namespace orv::testing
