@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWindow>
 #include <QX11Info>
@@ -31,6 +32,16 @@ class FramePushTest : public WatcherTest {
     w.show();
     for (int i = 0; i < 200 && !(w.windowHandle() && w.windowHandle()->isExposed()); ++i)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The greeting comes GREETING_DELAY_MS after the watcher was made, in real
+    // time: let it come now and clear it, or on a loaded machine it lands in
+    // the middle of the scripted scene and pushes a bubble no step asked for.
+    QElapsedTimer made;
+    made.start();
+    while (made.elapsed() < Watcher::GREETING_DELAY_MS + 200)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    w.say_text.clear();
+    w.say_until = 0;
+    w.last_say = 0;
     settle();
   }
 
@@ -180,8 +191,6 @@ TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
   };
   for (const Step& s : steps) {
     s.act();
-    // The fields as the step left them, before a timer of the watcher's own
-    // (the greeting) may change them unseen by any frame.
     const QImage want = full_repaint();
     EXPECT_EQ(first_difference(on_screen(), want), "") << s.name;
   }
