@@ -23,14 +23,16 @@ def main():
             d.xdotool("mousemove", 300 + step * 20, 300 + step * 10)
             time.sleep(0.03)
         jiggle(d, 700, 500, 0.8)
+        rested = time.time()
         at = orb.find(d.screenshot("follow_stopped"))
         assert at and orb.dist(at, (734, 538)) <= 3, "orb at %s" % (at,)
         assert len(orb.dots(d.screenshot())) == 1, "the orb is split"
 
         # Rest: patrol starts 1.2 s after the last move, heading for waypoint 0
         # (40, 40) and on toward waypoint 1 (1239, 40); its first line shows
-        # until 3.8 s.
-        time.sleep(2.4)
+        # until 3.8 s. Timed from the rest, not after the screenshots above,
+        # which take a while on a loaded machine.
+        time.sleep(max(0.0, rested + 2.4 - time.time()))
         shot = d.screenshot("patrol")
         at = orb.find(shot)
         assert at, "no orb on the patrol"
