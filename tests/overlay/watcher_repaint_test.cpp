@@ -103,9 +103,7 @@ class PaintRecorder : public QObject {
 class RepaintTest : public WatcherTest {
  protected:
   RepaintTest() : screen(w.size(), QImage::Format_ARGB32_Premultiplied) {
-    // Frames are driven by hand; a timer firing in between would make the
-    // scene unscripted.
-    for (QTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
+    stop_timers();
     ref.rng = std::make_unique<ScriptedRandom>();
     screen.fill(Qt::transparent);
     w.installEventFilter(&recorder);
@@ -131,6 +129,12 @@ class RepaintTest : public WatcherTest {
   }
 
   QImage full_repaint() { return full_repaint_of(w, ref); }
+
+  // Frames are driven by hand; a timer firing in between would make the scene
+  // unscripted. (Switching on starts them again.)
+  void stop_timers() {
+    for (QTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
+  }
 
   PaintRecorder recorder;
   QImage screen;
@@ -217,6 +221,7 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
       {"switched on again",
        [&] {
          w.apply(true);
+         stop_timers();
          frames(1);
        }},
       {"glide across the window",
