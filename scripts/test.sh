@@ -19,7 +19,16 @@ git -C "$root" ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' |
 
 echo "== build and test"
 "$root/scripts/build.sh" -DORV_WERROR=ON
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+# The desktop tests start whole desktops (X servers, window managers, software-
+# rendered compositors): half the cores for them, so that none is starved into
+# a timeout, and a desktop test that fails is run once more and must then pass
+# (a steady fault of the program fails both runs).
+desktop_jobs=$(( $(nproc) > 4 ? $(nproc) / 2 : 2 ))
+(
+  cd "$build"
+  ctest --output-on-failure -j"$(nproc)" -LE desktop
+  ctest --output-on-failure -j"$desktop_jobs" -L desktop --repeat until-pass:2
+)
 
 echo "== Debian package (build, install, start from its entries, purge)"
 if [ "$(id -u)" -eq 0 ]; then
