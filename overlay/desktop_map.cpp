@@ -24,10 +24,10 @@ double distance_to(QPointF p, const QRectF& r) {
 
 }  // namespace
 
-DesktopMap::DesktopMap(std::vector<ScreenGeometry> screens) : screens_(std::move(screens)) {}
+DesktopMap::DesktopMap(std::vector<ScreenScale> screens) : screens_(std::move(screens)) {}
 
 DesktopMap DesktopMap::of(const std::vector<QScreen*>& screens) {
-  std::vector<ScreenGeometry> out;
+  std::vector<ScreenScale> out;
   for (QScreen* s : screens) out.push_back({s->geometry(), s->devicePixelRatio()});
   return DesktopMap(std::move(out));
 }
@@ -41,14 +41,14 @@ std::vector<QScreen*> application_screens() {
 }
 
 QRectF DesktopMap::area(int i) const {
-  const ScreenGeometry& primary = screens_.front();
-  const ScreenGeometry& s = screen(i);
+  const ScreenScale& primary = screens_.front();
+  const ScreenScale& s = screen(i);
   const QPointF origin = primary.geometry.topLeft();
-  const QPointF top_left = origin + (QPointF(s.geometry.topLeft()) - origin) / primary.scale;
+  const QPointF top_left = origin + (QPointF(s.geometry.topLeft()) - origin) / primary.factor;
   return QRectF(top_left, QSizeF(s.geometry.size()) * unit(i));
 }
 
-double DesktopMap::unit(int i) const { return screen(i).scale / screens_.front().scale; }
+double DesktopMap::unit(int i) const { return screen(i).factor / screens_.front().factor; }
 
 QRect DesktopMap::bounds() const {
   QRectF all = area(0);
@@ -58,7 +58,7 @@ QRect DesktopMap::bounds() const {
 
 bool DesktopMap::one_scale() const {
   return count() == 1 || std::all_of(screens_.begin(), screens_.end(),
-                                     [](const ScreenGeometry& s) { return s.scale == 1; });
+                                     [](const ScreenScale& s) { return s.factor == 1; });
 }
 
 int DesktopMap::screen_of(QPointF p) const {

@@ -20,24 +20,24 @@
 
 class QScreen;
 
-// One screen as Qt reports it: its rectangle in Qt's global logical
-// coordinates (its top-left in device pixels, its size in its own
-// device-independent pixels) and its scale factor (device pixels per
-// device-independent pixel).
-struct ScreenGeometry {
+// A screen as Qt 5 describes it: its geometry in device-independent pixels,
+// whose top-left corner is also its corner in the system's own (device)
+// pixels, and its scale factor (device pixels per device-independent pixel).
+struct ScreenScale {
   QRect geometry;
-  double scale = 1;
+  double factor = 1.0;
 };
 
 class DesktopMap {
  public:
   // `screens` with the primary one first; at least one.
-  explicit DesktopMap(std::vector<ScreenGeometry> screens);
+  explicit DesktopMap(std::vector<ScreenScale> screens);
   // The map of `screens` (the primary one first).
   static DesktopMap of(const std::vector<QScreen*>& screens);
 
   int count() const { return static_cast<int>(screens_.size()); }
-  const ScreenGeometry& screen(int i) const { return screens_[static_cast<size_t>(i)]; }
+  const ScreenScale& screen(int i) const { return screens_[static_cast<size_t>(i)]; }
+  const std::vector<ScreenScale>& screens() const { return screens_; }
   // Screen `i` in desktop coordinates.
   QRectF area(int i) const;
   // One device-independent pixel of screen `i`, in desktop units.
@@ -73,7 +73,7 @@ class DesktopMap {
   std::vector<QPoint> patrol_route(const QRect& v, int inset) const;
 
  private:
-  std::vector<ScreenGeometry> screens_;
+  std::vector<ScreenScale> screens_;
 };
 
 // The application's screens, the primary one first.
