@@ -1,13 +1,13 @@
 #pragma once
 // The companion: one frameless, always-on-top, translucent window over the whole
 // virtual desktop, on which the orb and its speech bubble are painted. Where the
-// screens' scale factors differ, a window over one screen is drawn at one
-// factor only, so then the watcher covers the primary screen and paints one
-// more window (a ScreenLayer) over each other screen, each at its own factor.
-// Positions are desktop coordinates (see DesktopMap): Qt's logical ones on the
-// primary screen, and without gaps between screens of different factors. The
-// companion is drawn at the factor of the screen its first orb is on, in every
-// window it reaches into.
+// screens' scale factors differ (or are all one factor other than 1), a window
+// over one screen is drawn at one factor only, so then the watcher covers the
+// primary screen and paints one more window (a ScreenLayer) over each other
+// screen, each at its own factor. Positions are desktop coordinates (see
+// DesktopMap): Qt's logical ones on the primary screen, and without gaps
+// between screens of different factors. The companion is drawn at the factor
+// of the screen its first orb is on, in every window it reaches into.
 //
 // Everything runs on the GUI thread from the watcher's timers. The state is kept
 // in plain public fields so the handlers stay short and tests can set a scene up
@@ -116,7 +116,8 @@ class Watcher : public QWidget {
 
   // Everything the paint handler draws for the current fields, relative to the
   // top-left of `v` (the watcher window's own coordinates while it covers all
-  // of `v`), antialiased edges included; empty while switched off.
+  // of `v`) in device-independent pixels of the first orb's screen about the
+  // first orb, antialiased edges included; empty while switched off.
   DrawnBounds drawn_bounds() const;
   QRegion drawn_region() const;
   // The same whether switched on or off: where the cores are while off.

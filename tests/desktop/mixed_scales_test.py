@@ -44,6 +44,13 @@ CASES = [
         ("first, at the boundary", (1250, 300), (1318, 376), 1),
         ("second, at the boundary", (1290, 600), (1324, 638), 1),
     ]),
+    # One factor, but not 1: Qt's coordinates leave a gap between the screens
+    # here too.
+    ("both at 2", "2;2", [
+        ("inside the first", (200, 150), (268, 226), 2),
+        ("inside the second", (1480, 150), (1548, 226), 2),
+        ("first, at the boundary", (1250, 300), (1318, 376), 2),
+    ]),
     ("equal factors", "1;1", [
         ("first, at the boundary", (1260, 500), (1294, 538), 1),
         ("second", (1480, 150), (1514, 188), 1),
