@@ -8,8 +8,10 @@ it glides across the boundary without leaving the line between where it was
 and where it goes. Equal factors behave as they always did."""
 
 import os
+import re
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -56,6 +58,17 @@ CASES = [
         ("second", (1480, 150), (1514, 188), 1),
     ]),
 ]
+
+# Presses near the orb of a pointer row: (row, dx, dy from the orb in device
+# pixels, whether the press passes to what is beneath). The core is 17.2
+# device-independent pixels of the orb's screen: 34.4 device pixels at 2, also
+# where it reaches over the screen at 1.
+PRESSES = {"1;2": [
+    ("first, at the boundary, above y 384", -26, 0, False),
+    ("first, at the boundary, above y 384", -46, 0, True),
+    ("inside the second", 30, 0, False),
+    ("inside the second", 0, 42, True),
+]}
 
 # Glides across the boundary: (from, to) pointer rows of the case, by what.
 GLIDES = {"1;2": [("first, short of the boundary, below y 384",
@@ -147,6 +160,43 @@ def glide(d, pointer, rows, start, end, what):
     wait_orb(d, b[2], b[3], (1, 2), what + ": at the end")
 
 
+class RootPresses:
+    """The button presses that reach the root window, where nothing else
+    takes them, by where they were."""
+
+    def __init__(self, d):
+        self.proc = d.spawn(["stdbuf", "-oL", "xev", "-root", "-event", "button"],
+                            stdout=subprocess.PIPE, text=True)
+        self.at = []
+        threading.Thread(target=self._read, daemon=True).start()
+        time.sleep(0.5)
+
+    def _read(self):
+        pressed = False
+        for line in self.proc.stdout:
+            if line.startswith("ButtonPress"):
+                pressed = True
+            m = re.search(r"root:\((-?\d+),(-?\d+)\)", line)
+            if pressed and m:
+                self.at.append((int(m.group(1)), int(m.group(2))))
+                pressed = False
+
+
+def press(d, pointer, rows, presses, row, dx, dy, passes, what):
+    _, at, where, factor = rows[row]
+    pointer.hold(*at)
+    wait_orb(d, where, factor, (1, 2), what)
+    q = (where[0] + dx, where[1] + dy)
+    presses.at.clear()
+    # In one go, before the orb sets out after the pointer.
+    pointer.act("mousemove", q[0], q[1], "click", "1", "mousemove", at[0], at[1])
+    if passes:
+        d.wait_for(lambda: q in presses.at, 5, what + ": the press beneath")
+    else:
+        time.sleep(0.5)
+        assert q not in presses.at, (what, "the press on the core went beneath")
+
+
 def run(name, factors, rows):
     with desk.Desktop(screens=SCREENS) as d:
         subprocess.run(["xsetroot", "-solid", "#505050"], env=d.env, check=True)
@@ -159,6 +209,10 @@ def run(name, factors, rows):
             for what, at, want, factor in rows:
                 pointer.hold(*at)
                 wait_orb(d, want, factor, scales, "%s, %s" % (name, what))
+            presses = RootPresses(d)
+            for row, dx, dy, passes in PRESSES.get(name, []):
+                press(d, pointer, by_name, presses, row, dx, dy, passes,
+                      "%s, %s, press at (%+d, %+d)" % (name, row, dx, dy))
             for start, end in GLIDES.get(name, []):
                 glide(d, pointer, by_name, start, end, "%s, from %s to %s" % (name, start, end))
             d.screenshot(name.replace(";", "_") + "_last")
