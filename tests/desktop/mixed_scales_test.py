@@ -220,13 +220,5 @@ def run(name, factors, rows):
             pointer.close()
 
 
-def main():
-    only = sys.argv[1:]
-    for case in CASES:
-        if not only or case[0] in only:
-            run(*case)
-            print("ok", case[0])
-
-
 if __name__ == "__main__":
-    main()
+    desk.run_cases(CASES, run)

@@ -130,6 +130,14 @@ class RepaintTest : public WatcherTest {
 
   QImage full_repaint() { return full_repaint_of(w, ref); }
 
+  // `n` frames, 16 ms apart.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.advance_ms(16);
+      w.tick();
+    }
+  }
+
   // Frames are driven by hand; a timer firing in between would make the scene
   // unscripted. (Switching on starts them again.)
   void stop_timers() {
@@ -142,12 +150,6 @@ class RepaintTest : public WatcherTest {
 };
 
 TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
-  auto frames = [this](int n) {
-    for (int i = 0; i < n; ++i) {
-      clock.advance_ms(16);
-      w.tick();
-    }
-  };
   w.patrol_forced = false;
   w.last_move = now_ms();
   const struct Step {
@@ -243,12 +245,6 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
 TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintAcrossScreensOfTwoFactors) {
   // 400x600 at factor 1, then 400x600 device pixels at 2, in the one window.
   w.desk = DesktopMap({{{0, 0, 400, 600}, 1}, {{400, 0, 200, 300}, 2}});
-  auto frames = [this](int n) {
-    for (int i = 0; i < n; ++i) {
-      clock.advance_ms(16);
-      w.tick();
-    }
-  };
   auto pointer_at = [this](int px, int py) {
     w.mx = px;
     w.my = py;
