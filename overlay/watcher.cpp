@@ -2,7 +2,6 @@
 
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
