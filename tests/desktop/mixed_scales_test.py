@@ -46,6 +46,12 @@ CASES = [
         ("first, at the boundary", (1250, 300), (1318, 376), 1),
         ("second, at the boundary", (1290, 600), (1324, 638), 1),
     ]),
+    ("1.5;1", "1.5;1", [
+        ("inside the first", (200, 150), (251, 207), 1.5),
+        ("inside the second", (1480, 150), (1514, 188), 1),
+        ("first, at the boundary", (1250, 300), (1301, 357), 1),
+        ("second, at the boundary", (1290, 600), (1324, 638), 1),
+    ]),
     # One factor, but not 1: Qt's coordinates leave a gap between the screens
     # here too.
     ("both at 2", "2;2", [
