@@ -13,12 +13,9 @@
 void Watcher::paintEvent(QPaintEvent* e) { paint_window(*this, e); }
 
 void Watcher::paint_window(QWidget& window, QPaintEvent*) {
+  if (!visible_on) return;
   const auto surface = std::find_if(surfaces_.begin(), surfaces_.end(),
                                     [&window](const Surface& s) { return s.window == &window; });
-  if (!visible_on) {
-    if (surface != surfaces_.end()) surface->shape->paint_switched_off(window);
-    return;
-  }
   // Outside this paint's region the pixels keep what earlier paints left.
   painted_ |= drawn_region();
   QPainter p(&window);
@@ -151,8 +148,6 @@ void Watcher::request_repaint() {
     else
       s.window->update(repaint);
   }
-  // What is not drawn now is cleared by the repaint just asked for. (While
-  // switched off the cores stay in: a platform may paint them to keep them
-  // taking presses.)
+  // What is not drawn now is cleared by the repaint just asked for.
   painted_ = now;
 }

@@ -26,11 +26,6 @@ class WindowShape {
   // The pointer as the pointer poll sampled it, in the window's logical
   // coordinates, where the window system needs it to tell a core from the rest.
   virtual void pointer_at(QPointF) {}
-
-  // Paints, while switched off, what the window system needs to keep taking
-  // presses on the cores although nothing is drawn. Called from the window's
-  // paint handler.
-  virtual void paint_switched_off(QWidget&) {}
 };
 
 // The shape keeper for `window` on the platform in use.
