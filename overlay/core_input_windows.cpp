@@ -50,7 +50,25 @@ HRGN to_hrgn(const QRegion& region) {
 
 }  // namespace
 
-CoreInputWindows::CoreInputWindows(QWidget& layer) : layer_(layer) {}
+CoreInputWindows::CoreInputWindows(QWidget& layer) : layer_(layer) {
+  // Note: both made at once, before the layer is first shown, and shown on
+  // the first placement for good: one not needed takes an empty region
+  // instead of being hidden. Wine raises the X window of a window made or
+  // shown later above every other (and lowers none to follow the system's
+  // order), and a core window above the layer hides the orb there: it shows
+  // opaque without a compositor.
+  for (Core& c : cores_) {
+    // Topmost, in no taskbar, never activated.
+    c.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                             core_class(), L"", WS_POPUP, c.box.x(), c.box.y(), c.box.width(),
+                             c.box.height(), nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    if (!c.hwnd) continue;
+    SetLayeredWindowAttributes(c.hwnd, 0, HIT_TESTABLE_ALPHA, LWA_ALPHA);
+    SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(c.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&on_message));
+  }
+}
 
 CoreInputWindows::~CoreInputWindows() {
   for (Core& c : cores_)
@@ -63,38 +81,24 @@ void CoreInputWindows::place(const QRegion (&cores)[2], QPoint origin) {
 }
 
 void CoreInputWindows::place_one(Core& core, const QRegion& pixels, QPoint origin) {
-  if (pixels.isEmpty()) {
-    if (!core.box.isEmpty()) ShowWindow(core.hwnd, SW_HIDE);
-    core.box = QRect();
-    return;
-  }
+  if (!core.hwnd || (core.shown && pixels.isEmpty() && core.shape.isEmpty())) return;
   const QRect local = pixels.boundingRect();
-  const QRect box = local.translated(origin);
   const QRegion shape = pixels.translated(-local.topLeft());
-  if (!core.hwnd) {
-    // Topmost, in no taskbar, never activated.
-    core.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                core_class(), L"", WS_POPUP, box.x(), box.y(),
-                                box.width(), box.height(), nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-    if (!core.hwnd) return;
-    SetLayeredWindowAttributes(core.hwnd, 0, HIT_TESTABLE_ALPHA, LWA_ALPHA);
-    SetWindowLongPtrW(core.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(core.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&on_message));
-  }
-  if (shape != core.shape) {
-    // The system owns the region from here on.
+  if (shape != core.shape || !core.shown) {
+    // The system owns the region from here on. An empty one takes no press.
     SetWindowRgn(core.hwnd, to_hrgn(shape), FALSE);
     core.shape = shape;
   }
   // Placed right beneath the layer on every move: a window raised in between
   // would otherwise take the presses meant for the core.
-  const HWND layer = reinterpret_cast<HWND>(layer_.winId());
+  const QRect box = pixels.isEmpty() ? core.box : local.translated(origin);
   UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
   if (box.size() == core.box.size()) flags |= SWP_NOSIZE;
-  if (core.box.isEmpty()) flags |= SWP_SHOWWINDOW;
-  SetWindowPos(core.hwnd, layer, box.x(), box.y(), box.width(), box.height(), flags);
+  if (!core.shown) flags |= SWP_SHOWWINDOW;
+  SetWindowPos(core.hwnd, reinterpret_cast<HWND>(layer_.winId()), box.x(), box.y(), box.width(),
+               box.height(), flags);
   core.box = box;
+  core.shown = true;
 }
 
 void CoreInputWindows::forward(HWND hwnd, UINT msg, LPARAM lp) {

@@ -28,14 +28,16 @@ class CoreInputWindows {
   CoreInputWindows& operator=(const CoreInputWindows&) = delete;
 
   // The cores' pixels, one region per orb, in the layer's device pixels, with
-  // the layer's device top-left on the desktop. An empty region hides its window.
+  // the layer's device top-left on the desktop. A window given an empty region
+  // takes no press.
   void place(const QRegion (&cores)[2], QPoint origin);
 
  private:
   struct Core {
     HWND hwnd = nullptr;
-    QRect box;      // on the desktop, device pixels; empty while hidden
-    QRegion shape;  // its window region, in its own pixels
+    QRect box{0, 0, 1, 1};  // on the desktop, device pixels
+    QRegion shape;          // its window region, in its own pixels; empty: takes nothing
+    bool shown = false;
   };
   void place_one(Core& core, const QRegion& pixels, QPoint origin);
   void forward(HWND hwnd, UINT msg, LPARAM lp);

@@ -99,8 +99,9 @@ class Watcher : public QWidget {
 
   // The on/off popup: at pointer + (8, 8), or, given the rectangle of what
   // was clicked (the tray icon, at an edge of the screen), beside it and
-  // wholly on its screen.
-  void show_onoff_menu(const QRect& beside = QRect());
+  // wholly on its screen. Returns the popup it opened, or nullptr where none
+  // opened (one is open already, or the last opened a moment ago).
+  QWidget* show_onoff_menu(const QRect& beside = QRect());
   void apply(bool state);
 
   // The connection watch.

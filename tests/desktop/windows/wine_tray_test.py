@@ -83,7 +83,7 @@ def main():
         # Off through the orb's own popup, far from the taskbar.
         time.sleep(0.4)
         jiggle(d, 640, 400, 1.0)
-        here = orb.find(d.screenshot())
+        here = orb.find(d.screenshot("wine_tray_following"))
         assert here, "no companion at the pointer"
         _, corner = open_popup(d, here, "wine_tray_orb_popup")
         d.xdotool("mousemove", corner[0] + 42, corner[1] + 17, "click", 1)
