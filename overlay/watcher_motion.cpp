@@ -8,12 +8,10 @@
 #include "overlay/orb_look.h"
 #include "overlay/patrol_route.h"
 #include "overlay/watcher.h"
-#include "overlay/window_shape.h"
 
 void Watcher::read_mouse() {
   if (!visible_on) return;
   const QPoint p = pointer->sample();
-  for (Surface& s : surfaces_) s.shape->pointer_at(QPointF(p - v.topLeft() - s.offset));
   const double d = std::hypot(double(p.x() - mx), double(p.y() - my));
   mx = p.x();
   my = p.y();
