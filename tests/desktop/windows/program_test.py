@@ -64,6 +64,9 @@ NOT_SHOWN = [
     "the core windows unseen: they are layered at alpha 1, which Wine shows opaque "
     "without a compositor (the dark disc beneath each core)",
     "high-DPI scaling and several screens: one 96-DPI Xvfb screen",
+    "closing the window in front: Windows then activates the next window, which may be "
+    "a top-most one; the program's windows are never activated by a press, but carry no "
+    "WS_EX_NOACTIVATE (with it, Wine's tray icon and popup misbehaved in 3 runs of 7)",
 ]
 
 
