@@ -61,8 +61,7 @@ CoreInputWindows::CoreInputWindows(QWidget& layer) : layer_(layer) {
     // Topmost, in no taskbar, never activated.
     c.hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
                              core_class(), L"", WS_POPUP, c.box.x(), c.box.y(), c.box.width(),
-                             c.box.height(), nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+                             c.box.height(), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!c.hwnd) continue;
     SetLayeredWindowAttributes(c.hwnd, 0, HIT_TESTABLE_ALPHA, LWA_ALPHA);
     SetWindowLongPtrW(c.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -110,7 +109,8 @@ void CoreInputWindows::forward(HWND hwnd, UINT msg, LPARAM lp) {
   ClientToScreen(hwnd, &at);
   // Handed to the layer as Qt would hand a press on it: the application's
   // filters (the right press that opens the ON/OFF popup) see it the same way.
-  const QPointF local = QPointF(at.x - origin_.x(), at.y - origin_.y()) / layer_.devicePixelRatioF();
+  const QPointF local =
+      QPointF(at.x - origin_.x(), at.y - origin_.y()) / layer_.devicePixelRatioF();
   const QPointF global = QPointF(layer_.mapToGlobal(QPoint(0, 0))) + local;
   const Qt::MouseButtons held =
       press->type == QEvent::MouseButtonPress ? Qt::MouseButtons(press->button) : Qt::NoButton;

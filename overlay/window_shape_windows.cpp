@@ -24,17 +24,10 @@ class WindowsWindowShape final : public WindowShape {
     dpr_ = dpr;
     last_ = companion;
     QRegion each[2];
-    if (!companion.empty) {
-      const QRegion inside(0, 0, static_cast<int>(window_.width() * dpr),
-                           static_cast<int>(window_.height() * dpr));
-      for (int i = 0; i < 2; ++i) {
-        DrawnBounds one = companion;
-        one.orbs[1 - i] = one.orbs[i];
-        each[i] = core_pixels(one, dpr) & inside;
-      }
-      // Merged orbs share one core: one window is enough.
-      if (each[0] == each[1]) each[1] = QRegion();
-    }
+    each_core_pixels(companion, dpr,
+                     QRect(0, 0, static_cast<int>(window_.width() * dpr),
+                           static_cast<int>(window_.height() * dpr)),
+                     each);
     RECT r{};
     GetWindowRect(reinterpret_cast<HWND>(window_.winId()), &r);
     cores_.place(each, QPoint(r.left, r.top));

@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   if (!RegisterClassW(&wc)) return 1;
   // A plain popup rather than a framed window: its client area is exactly the
   // given rectangle, with or without a window manager.
-  self = CreateWindowExW(WS_EX_APPWINDOW, wc.lpszClassName, L"witness", WS_POPUP | WS_VISIBLE, x,
-                         y, w, h, nullptr, nullptr, wc.hInstance, nullptr);
+  self = CreateWindowExW(WS_EX_APPWINDOW, wc.lpszClassName, L"witness", WS_POPUP | WS_VISIBLE, x, y,
+                         w, h, nullptr, nullptr, wc.hInstance, nullptr);
   if (!self) return 1;
   SetForegroundWindow(self);
   SetFocus(self);
