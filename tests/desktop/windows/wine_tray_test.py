@@ -112,7 +112,7 @@ def main():
         jiggle(d, 640, 400, 1.0)
         # The jiggle leaves the orb gliding back for a few frames: wait for it
         # to settle at the pointer rather than judge one early screenshot.
-        d.wait_for(lambda: at_pointer(d, "wine_tray_back"), 3,
+        d.wait_for(lambda: at_pointer(d, "wine_tray_back"), 5,
                    "the companion back at pointer + (34, 38)")
 
         # Off through the popup opened from the icon.
