@@ -3,10 +3,14 @@
 #include "overlay/overlay_window.h"
 
 // A top-most tool window: Windows keeps it above every ordinary window by itself
-// and lists it in no taskbar. It is never activated (WS_EX_NOACTIVATE), and the
-// system passes every press through it (a layered window that is WS_EX_TRANSPARENT):
-// the presses on the cores go to windows of their own beneath it
-// (core_input_windows.h), which never activate either.
+// and lists it in no taskbar. It is shown without being activated, and the
+// system passes every press through it (Qt::WindowTransparentForInput makes the
+// layered window WS_EX_TRANSPARENT): the presses on the cores go to windows of
+// their own beneath it (core_input_windows.h), which are never activated either.
+// Note: no WS_EX_NOACTIVATE set by hand (Qt::WindowDoesNotAcceptFocus only
+// answers a press with MA_NOACTIVATE), because under Wine it broke the tray
+// icon's popup now and then (3 of 7 runs): a click beside it switched the
+// companion off, or the popup did not open.
 Qt::WindowFlags overlay_window_flags() {
   return Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
