@@ -8,9 +8,9 @@
 // layered window WS_EX_TRANSPARENT): the presses on the cores go to windows of
 // their own beneath it (core_input_windows.h), which are never activated either.
 // Note: no WS_EX_NOACTIVATE set by hand (Qt::WindowDoesNotAcceptFocus only
-// answers a press with MA_NOACTIVATE), because under Wine it broke the tray
-// icon's popup now and then (3 of 7 runs): a click beside it switched the
-// companion off, or the popup did not open.
+// answers a press with MA_NOACTIVATE), because under Wine the tray test then
+// failed in 2 of 4 runs: switched back on from the tray icon's popup, the
+// companion no longer followed the pointer. (Set on the popup too: 3 of 4.)
 Qt::WindowFlags overlay_window_flags() {
   return Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;

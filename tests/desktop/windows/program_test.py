@@ -65,8 +65,8 @@ NOT_SHOWN = [
     "without a compositor (the dark disc beneath each core)",
     "high-DPI scaling and several screens: one 96-DPI Xvfb screen",
     "closing the window in front: Windows then activates the next window, which may be "
-    "a top-most one; the program's windows are never activated by a press, but carry no "
-    "WS_EX_NOACTIVATE (with it, Wine's tray icon and popup misbehaved in 3 runs of 7)",
+    "a top-most one; the program's windows are never activated by a press, but the layer "
+    "and the popup carry no WS_EX_NOACTIVATE (with it the tray test failed under Wine)",
 ]
 
 
