@@ -67,6 +67,7 @@ class Watcher : public QWidget {
   static constexpr int MOUSE_INTERVAL_MS = 16;
 
   static constexpr int64_t MENU_GAP_MS = 350;
+  static constexpr int CLEAR_AGAIN_MS = 200;  // the popup is gone by then
   static constexpr int SCAN_INTERVAL_MS = 1000;
   static constexpr double STATE_HOLD_WARN_SEC = 6.0;    // long enough to be seen, short
   static constexpr double STATE_HOLD_ALERT_SEC = 10.0;  // enough to mean "still going on"
