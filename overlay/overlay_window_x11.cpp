@@ -11,6 +11,7 @@
 
 #include "overlay/core_input_x11.h"
 #include "overlay/overlay_window.h"
+#include "overlay/xwayland_wake_x11.h"
 
 // An override-redirect window: the window manager never sees it, so it is on
 // every workspace, never framed, tiled, moved or resized, and in no taskbar or
@@ -36,7 +37,11 @@ namespace {
 class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
  public:
   explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
-      : overlays_(overlays), conn_(QX11Info::connection()), root_(QX11Info::appRootWindow()) {
+      : overlays_(overlays),
+        conn_(QX11Info::connection()),
+        root_(QX11Info::appRootWindow()),
+        id_base_(xcb_get_setup(conn_)->resource_id_base),
+        id_mask_(xcb_get_setup(conn_)->resource_id_mask) {
     // Adds to the events Qt already asked for on the root window.
     xcb_get_window_attributes_reply_t* attrs =
         xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, root_), nullptr);
@@ -56,7 +61,11 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
     switch (ev->response_type & 0x7f) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
-        if (map->event == root_ && !ours(map->window)) raise();
+        if (map->event != root_) break;
+        if (!ours(map->window))
+          raise();
+        else if (qt_window(map->window))
+          wake_.mapped();
         break;
       }
       case XCB_CONFIGURE_NOTIFY: {
@@ -70,19 +79,24 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
   }
 
  private:
-  // The program's windows that exist on the server.
-  static std::vector<xcb_window_t> own_windows() {
-    std::vector<xcb_window_t> out;
-    for (QWindow* w : QGuiApplication::allWindows())
-      if (w->handle()) out.push_back(static_cast<xcb_window_t>(w->winId()));
-    return out;
+  // Whether the program's connection made `win`, by its id: a window is named
+  // by the client that creates it, from the range the server gave that client.
+  // Note: by the range instead of the windows alive now, because a window
+  // manager may restack another window right above one of ours that is gone
+  // by the time the event is read: sway raises the window it gives the focus
+  // back to just above the ON/OFF popup that has just closed, and the cores
+  // left below it lose their presses to it.
+  bool ours(xcb_window_t win) const {
+    return win != XCB_WINDOW_NONE && (win & ~id_mask_) == id_base_;
   }
 
-  static bool ours(xcb_window_t win) {
-    if (win == XCB_WINDOW_NONE) return false;
-    if (CoreInputWindows::ours(win)) return true;
-    const std::vector<xcb_window_t> own = own_windows();
-    return std::find(own.begin(), own.end(), win) != own.end();
+  // Whether `win` is one of the program's Qt windows (the layers, the popup),
+  // not a core's input window.
+  static bool qt_window(xcb_window_t win) {
+    const QWindowList all = QGuiApplication::allWindows();
+    return std::any_of(all.begin(), all.end(), [win](QWindow* w) {
+      return w->handle() && static_cast<xcb_window_t>(w->winId()) == win;
+    });
   }
 
   void raise() {
@@ -107,6 +121,8 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
   std::vector<QWidget*> overlays_;
   xcb_connection_t* conn_;
   xcb_window_t root_;
+  uint32_t id_base_, id_mask_;
+  XWaylandWake wake_{conn_, root_, overlays_};
 };
 
 }  // namespace
