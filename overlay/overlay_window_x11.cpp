@@ -1,12 +1,12 @@
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 #include <algorithm>
 #include <cstdlib>
 
+#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include "overlay/core_input_x11.h"
@@ -34,30 +34,41 @@ namespace {
 // mapped or restacked directly above one of the program's own windows; the
 // cores' input windows right above them, and the program's other windows (the
 // ON/OFF popup) after those, so the popup stays above the layer.
-class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
+// Note: watched on a connection of its own instead of Qt's, because Qt drops a
+// ConfigureNotify when another one reported to the same window follows in its
+// queue: on the root that is any window's, and the cores move every frame, so
+// the restack of another window above them went unseen on a busy machine.
+class X11KeepOnTop final : public KeepOnTop {
  public:
   explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
       : overlays_(overlays),
         conn_(QX11Info::connection()),
         root_(QX11Info::appRootWindow()),
         id_base_(xcb_get_setup(conn_)->resource_id_base),
-        id_mask_(xcb_get_setup(conn_)->resource_id_mask) {
-    // Adds to the events Qt already asked for on the root window.
-    xcb_get_window_attributes_reply_t* attrs =
-        xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, root_), nullptr);
-    const uint32_t mask = (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    free(attrs);
-    xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(conn_);
-    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+        id_mask_(xcb_get_setup(conn_)->resource_id_mask),
+        watch_(xcb_connect(DisplayString(QX11Info::display()), nullptr)) {
+    if (xcb_connection_has_error(watch_)) return;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(watch_);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(watch_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { read(); });
   }
   ~X11KeepOnTop() override {
-    if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
+    notifier_.reset();
+    xcb_disconnect(watch_);
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+ private:
+  void read() {
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(watch_)) {
+      handle(ev);
+      free(ev);
+    }
+  }
+
+  void handle(const xcb_generic_event_t* ev) {
     switch (ev->response_type & 0x7f) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
@@ -75,10 +86,8 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
       }
       default: break;
     }
-    return false;
   }
 
- private:
   // Whether the program's connection made `win`, by its id: a window is named
   // by the client that creates it, from the range the server gave that client.
   // Note: by the range instead of the windows alive now, because a window
@@ -122,6 +131,8 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
   xcb_connection_t* conn_;
   xcb_window_t root_;
   uint32_t id_base_, id_mask_;
+  xcb_connection_t* watch_;  // sees the root's children come and go
+  std::unique_ptr<QSocketNotifier> notifier_;
   XWaylandWake wake_{conn_, root_, overlays_};
 };
 
