@@ -7,14 +7,15 @@
 // repaint, and a surface on no output asks for no repaint: the window stays
 // unseen, although mapped and on top in X, until something else on the screen
 // changes (the pointer moving through the compositor, another window opening).
-// So, on XWayland only, after one of the program's windows has been mapped,
-// something the compositor does draw is changed, a few times over two seconds:
+// So, under weston's window manager only, after one of the program's windows
+// has been mapped, something the compositor does draw is changed, a few times
+// over two seconds:
 //  - while no popup holds the pointer: the pointer's cursor, for an instant, by
 //    a grab with a cursor of its own, released at once; XWayland hands the new
 //    cursor to the compositor, which repaints its output;
 //  - while the popup is open (a grab of ours would end Qt's): one pixel of a
 //    layer that is already on the screen, copied onto itself.
-// The X servers of X11 desktops get none of this.
+// X11 desktops and other XWayland compositors get none of this.
 
 #include <QObject>
 #include <vector>
