@@ -56,11 +56,12 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   // Every other field starts at its value in the class.
 
   // The frame and the pointer sample, started together with one period, come
-  // on one wake-up of the program, the frame first.
+  // on one wake-up of the program, in the order the timers were made: the
+  // sample first, so that the frame eases toward the pointer just read.
+  mouse_timer = new SharedTimer(this);
   timer = new SharedTimer(this);
   connect(timer, &SharedTimer::timeout, this, &Watcher::tick);
   timer->start(1000 / FPS);
-  mouse_timer = new SharedTimer(this);
   connect(mouse_timer, &SharedTimer::timeout, this, &Watcher::read_mouse);
   mouse_timer->start(MOUSE_INTERVAL_MS);
   scan_timer = new SharedTimer(this, SCAN_LEEWAY_MS);
