@@ -1,16 +1,18 @@
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
+// Note: Qt's headers (and ours, which use Qt's) come before Xlib's, whose
+// macros (None, Bool, KeyPress) break them.
+// clang-format off
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 #include <algorithm>
 #include <cstdlib>
-
-#include <xcb/xcb.h>
-
 #include "overlay/core_input_x11.h"
 #include "overlay/overlay_window.h"
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+// clang-format on
 
 // An override-redirect window: the window manager never sees it, so it is on
 // every workspace, never framed, tiled, moved or resized, and in no taskbar or
@@ -33,26 +35,37 @@ namespace {
 // mapped or restacked directly above one of the program's own windows; the
 // cores' input windows right above them, and the program's other windows (the
 // ON/OFF popup) after those, so the popup stays above the layer.
-class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
+//
+// Note: the root is watched on a connection of its own (`watch`), read by the
+// GUI thread when it has something, instead of on Qt's, whose event thread
+// wakes for every event: the cores' windows move with a gliding orb on every
+// frame, and each move comes back as a ConfigureNotify of the root's child. It
+// comes while the frame that moved them is still being drawn, so reading it
+// mostly wakes nothing.
+class X11KeepOnTop final : public KeepOnTop {
  public:
-  explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
-      : overlays_(overlays), conn_(QX11Info::connection()), root_(QX11Info::appRootWindow()) {
-    // Adds to the events Qt already asked for on the root window.
-    xcb_get_window_attributes_reply_t* attrs =
-        xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, root_), nullptr);
-    const uint32_t mask = (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    free(attrs);
-    xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(conn_);
-    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+  X11KeepOnTop(const std::vector<QWidget*>& overlays, xcb_connection_t* watch)
+      : overlays_(overlays),
+        conn_(QX11Info::connection()),
+        root_(QX11Info::appRootWindow()),
+        watch_(watch),
+        readable_(xcb_get_file_descriptor(watch), QSocketNotifier::Read) {
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(watch_);
+    QObject::connect(&readable_, &QSocketNotifier::activated, [this] { read_events(); });
   }
-  ~X11KeepOnTop() override {
-    if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
+  ~X11KeepOnTop() override { xcb_disconnect(watch_); }
+
+ private:
+  void read_events() {
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(watch_)) {
+      handle(ev);
+      free(ev);
+    }
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+  void handle(const xcb_generic_event_t* ev) {
     switch (ev->response_type & 0x7f) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
@@ -66,10 +79,8 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
       }
       default: break;
     }
-    return false;
   }
 
- private:
   // The program's windows that exist on the server.
   static std::vector<xcb_window_t> own_windows() {
     std::vector<xcb_window_t> out;
@@ -107,11 +118,18 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
   std::vector<QWidget*> overlays_;
   xcb_connection_t* conn_;
   xcb_window_t root_;
+  xcb_connection_t* watch_;
+  QSocketNotifier readable_;
 };
 
 }  // namespace
 
 std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>& overlays) {
   if (!QX11Info::isPlatformX11()) return nullptr;
-  return std::make_unique<X11KeepOnTop>(overlays);
+  xcb_connection_t* watch = xcb_connect(DisplayString(QX11Info::display()), nullptr);
+  if (xcb_connection_has_error(watch)) {
+    xcb_disconnect(watch);
+    return nullptr;
+  }
+  return std::make_unique<X11KeepOnTop>(overlays, watch);
 }
