@@ -10,10 +10,11 @@
 # compositing manager on it, then the program driven into one situation (table
 # SITUATIONS below); after it settles, the CPU time of the program, its X server
 # and the compositor is read over `seconds` (default 10) from /proc, with the
-# context switches of every thread and the program's RSS. A round measures every
-# situation once, the reference among them, and the medians of `rounds`
-# (default 3) rounds are reported, so that other load on the shared machine in
-# one round does not decide a figure. The machine's own load is printed too.
+# context switches of every thread (the voluntary ones apart: the program's
+# wake-ups) and the program's RSS. A round measures every situation once, the
+# reference among them, and the medians of `rounds` (default 3) rounds are
+# reported, so that other load on the shared machine in one round does not
+# decide a figure. The machine's own load is printed too.
 #
 # X round trips are counted in a separate pass per situation (after the CPU
 # rounds, so the tap costs no CPU figure): the program talks to its X server
@@ -76,17 +77,21 @@ def cpu_seconds(pid):
 
 
 def context_switches(pid):
-    """Voluntary plus involuntary switches, summed over the process's threads."""
-    total = 0
+    """(all, voluntary) switches, summed over the process's threads. A voluntary
+    switch is a thread going to sleep: one per wake-up. The others are threads
+    the kernel put aside for other work, which says more of the machine's load."""
+    total = voluntary = 0
     for tid in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
                 for line in f:
                     if "ctxt_switches:" in line:
                         total += int(line.split()[1])
+                        if line.startswith("voluntary"):
+                            voluntary += int(line.split()[1])
         except FileNotFoundError:
             pass  # a thread that ended just now
-    return total
+    return total, voluntary
 
 
 def rss_mb(pid):
@@ -332,7 +337,8 @@ def measure(sit, args, program, tap=False):
             for k in ("program", "x", "comp"):
                 if k in before:
                     r[k] = 100.0 * (after[k][0] - before[k][0]) / span
-                    r[k + "_cs"] = (after[k][1] - before[k][1]) / span
+                    r[k + "_cs"] = (after[k][1][0] - before[k][1][0]) / span
+                    r[k + "_wakes"] = (after[k][1][1] - before[k][1][1]) / span
             if app and app.poll() is not None:
                 why = open(xtap.err, errors="replace").read()[-300:].strip() if xtap else ""
                 raise RuntimeError("%s: the program ended %s" % (sit.name, why))
@@ -421,14 +427,16 @@ def main():
           % (args.size + (args.compositor, args.rounds, args.seconds)))
     print("machine: load average %.1f -> %.1f, on average %.1f of %d cores busy"
           % (load0, load1, busy, cores))
-    print("(CPU in % of one core; cs/s: context switches a second, all threads;"
-          " trips/s: X replies to the program a second)")
+    print("(CPU in % of one core; cs/s: context switches a second, all threads; wakes/s: the"
+          " program's voluntary ones, its wake-ups; trips/s: X replies to the program a second,"
+          " waited for or not)")
     comp = args.compositor != "none"
     head = "%-20s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
     if comp:
         head += " %8s %8s" % ("comp", "extra")
-    head += " %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "X cs/s", "RSS MB", "trips/s",
-                                             "Expose/s", "Put/frm", "round trips by kind")
+    head += " %8s %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "wakes/s", "X cs/s", "RSS MB",
+                                                  "trips/s", "Expose/s", "Put/frm",
+                                                  "round trips by kind")
     print(head)
     ref = runs.get("reference")
     ref_total = med(ref, "program") + med(ref, "x") if ref else None
@@ -451,8 +459,9 @@ def main():
             extra = c - idle_comp if s.program else None
             line += " %8.2f %8s" % (c, "%.2f" % extra if extra is not None else "-")
         t = traffic.get(row, {})
-        line += " %8s %8.0f %6s %8s %8s %8s  %s" % (
-            "%.0f" % med(rows, "program_cs") if s.program else "-", med(rows, "x_cs"),
+        line += " %8s %8s %8.0f %6s %8s %8s %8s  %s" % (
+            "%.0f" % med(rows, "program_cs") if s.program else "-",
+            "%.0f" % med(rows, "program_wakes") if s.program else "-", med(rows, "x_cs"),
             "%.0f" % med(rows, "rss") if s.program else "-",
             "%.1f" % t["trips"] if t else "-", "%.1f" % t["expose"] if t else "-",
             "%.2f" % (t["shm_put"] / 60.0) if t else "-", t.get("top", ""))
