@@ -71,6 +71,25 @@ MUTTER_EXTRA_TARGET = 10.0
 
 # --- reading /proc -----------------------------------------------------------
 def cpu_seconds(pid):
+    """CPU time of the process's threads so far. Note: from each thread's
+    schedstat (nanoseconds) where the kernel keeps it, instead of utime + stime,
+    which count whole clock ticks (10 ms): a few percent of a core over ten
+    seconds is then only some tens of ticks, and the figures of two builds
+    differ by a tick or two of chance. A thread that ended is not counted, so
+    the program's and the servers' threads, which live as long as they do, are."""
+    total, found = 0, False
+    try:
+        for tid in os.listdir("/proc/%d/task" % pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                    total += int(f.read().split()[0])
+                    found = True
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that ended just now
+    except FileNotFoundError:
+        pass
+    if found:
+        return total / 1e9
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICK  # utime + stime, all threads
