@@ -174,10 +174,10 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
   // Device pixels of room the bounding shape keeps around what is drawn. Every
-  // bounding-shape change makes the X server expose what it uncovers, which
-  // the program then repaints and flushes with a round trip each: with the
-  // room, a gliding orb sends a new one every few frames instead of on every
-  // frame. (The input shape changes expose nothing, so it stays exact.)
+  // bounding-shape change makes the X server clip the desktop-sized window
+  // anew and fill what it uncovers: with the room, a gliding orb sends a new
+  // one every few frames instead of on every frame. (The cores' input shapes
+  // uncover nothing, so they stay exact.)
   static constexpr int ROOM = 12;
 
   static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
