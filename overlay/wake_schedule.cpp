@@ -8,6 +8,7 @@ int WakeSchedule::add(Us leeway) {
   *free = Job{};
   free->used = true;
   free->leeway = leeway;
+  free->added = added_++;
   return static_cast<int>(free - jobs_.begin());
 }
 
@@ -43,5 +44,8 @@ std::vector<int> WakeSchedule::take_due(Us now) {
     j.due += j.period;
     if (j.due <= now) j.due = now + j.period;
   }
+  // Ids are reused, so their order is not the order of adding.
+  std::sort(due.begin(), due.end(),
+            [this](int a, int b) { return jobs_[a].added < jobs_[b].added; });
   return due;
 }

@@ -44,6 +44,8 @@ class WakeSchedule {
     Us leeway = 0;
     Us period = 0;
     Us due = 0;
+    uint64_t added = 0;  // when it was added, counted
   };
   std::vector<Job> jobs_;
+  uint64_t added_ = 0;
 };

@@ -117,4 +117,15 @@ TEST(WakeSchedule, ABusySpellIsNotMadeUp) {
   EXPECT_EQ(r.runs.at("frame"), want);
 }
 
+TEST(WakeSchedule, JobsDueTogetherRunInTheOrderTheyWereAdded) {
+  // An id freed by an earlier job is reused by a later one.
+  WakeSchedule s;
+  const int gone = s.add(0);
+  const int first = s.add(0);
+  s.remove(gone);
+  const int second = s.add(0);
+  for (int job : {first, second}) s.start(job, 16 * MS, 0);
+  EXPECT_EQ(s.take_due(16 * MS), (std::vector<int>{first, second}));
+}
+
 }  // namespace
