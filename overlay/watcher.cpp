@@ -1,9 +1,7 @@
 #include "overlay/watcher.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
@@ -23,23 +21,18 @@
 // window is set up rather than just before the timers start; nothing in between
 // logs or reads a file, so the order of the log lines is the same.
 Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
-  QScreen* primary = QGuiApplication::primaryScreen();
-  v = primary->virtualGeometry();
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  const bool mixed = std::any_of(screens.begin(), screens.end(), [primary](QScreen* s) {
-    return s->devicePixelRatio() != primary->devicePixelRatio();
-  });
-  const QRect own = mixed ? primary->geometry() : v;
-  make_overlay_window(*this, primary, own);
-  surfaces_.push_back(
-      {this, own.topLeft() - v.topLeft(), make_frame_push(*this), make_window_shape(*this)});
-  if (mixed) {
-    for (QScreen* s : screens) {
-      if (s == primary) continue;
-      auto* layer = new ScreenLayer(*this, s);
-      surfaces_.push_back({layer, s->geometry().topLeft() - v.topLeft(), make_frame_push(*layer),
-                           make_window_shape(*layer)});
-    }
+  const std::vector<QScreen*> screens = application_screens();
+  v = desk.bounds();
+  // One window over the whole desktop where one factor serves every screen;
+  // else one per screen, the watcher's own over the primary one.
+  const bool one = desk.one_scale();
+  make_overlay_window(*this, screens.front(), one ? v : screens.front()->geometry());
+  surfaces_.push_back({this, one ? QPointF() : desk.area(0).topLeft() - v.topLeft(), 1,
+                       make_frame_push(*this), make_window_shape(*this), QRegion()});
+  for (int i = 1; !one && i < desk.count(); ++i) {
+    auto* layer = new ScreenLayer(*this, screens[static_cast<size_t>(i)]);
+    surfaces_.push_back({layer, desk.area(i).topLeft() - v.topLeft(), 1 / desk.unit(i),
+                         make_frame_push(*layer), make_window_shape(*layer), QRegion()});
   }
   std::vector<QWidget*> windows;
   for (const Surface& s : surfaces_) windows.push_back(s.window);
@@ -49,8 +42,9 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   mx = c.x();
   my = c.y();
   last_move = orv::now_ms();
-  x = mx + CURSOR_OFFSET_X;
-  y = my + CURSOR_OFFSET_Y;
+  const QPointF at = desk.follow_point(c, QPointF(CURSOR_OFFSET_X, CURSOR_OFFSET_Y));
+  x = at.x();
+  y = at.y();
   patrol = _patrol_points();
   rng = make_random_source();
   // Every other field starts at its value in the class.

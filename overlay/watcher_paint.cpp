@@ -19,11 +19,12 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
     if (surface != surfaces_.end()) surface->shape->paint_switched_off(window);
     return;
   }
+  const QTransform view = surface != surfaces_.end() ? view_of(*surface) : QTransform();
   // Outside this paint's region the pixels keep what earlier paints left.
-  painted_ |= drawn_region();
+  if (surface != surfaces_.end()) surface->painted |= bounds_boxes(mapped(drawn_bounds(), view));
   QPainter p(&window);
   p.setRenderHint(QPainter::Antialiasing, true);
-  if (surface != surfaces_.end() && !surface->offset.isNull()) p.translate(-surface->offset);
+  if (!view.isIdentity()) p.setTransform(view);
 
   const OrbColours c = orb_colours();
   const double bx = x - v.left();
@@ -141,18 +142,19 @@ void Watcher::request_repaint() {
     shown.reach = shown.widest = shown.core;
     shown.bubble = QRectF();
   }
-  const QRegion now = bounds_boxes(shown);
   for (Surface& s : surfaces_) {
+    const DrawnBounds seen = mapped(shown, view_of(s));
     // The shape first: pixels pushed at once must land inside it.
-    s.shape->follow(translated(shown, s.offset), visible_on);
-    const QRegion repaint = (painted_ | now).translated(-s.offset);
+    s.shape->follow(seen, visible_on);
+    const QRegion now = bounds_boxes(seen);
+    const QRegion repaint = s.painted | now;
     if (s.push)
       s.push->push(repaint);
     else
       s.window->update(repaint);
+    // What is not drawn now is cleared by the repaint just asked for. (While
+    // switched off the cores stay in: a platform may paint them to keep them
+    // taking presses.)
+    s.painted = now;
   }
-  // What is not drawn now is cleared by the repaint just asked for. (While
-  // switched off the cores stay in: a platform may paint them to keep them
-  // taking presses.)
-  painted_ = now;
 }
