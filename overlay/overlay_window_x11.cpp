@@ -1,6 +1,3 @@
-// Note: Qt's headers (and ours, which use Qt's) come before Xlib's, whose
-// macros (None, Bool, KeyPress) break them.
-// clang-format off
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -8,11 +5,13 @@
 #include <QX11Info>
 #include <algorithm>
 #include <cstdlib>
-#include "overlay/core_input_x11.h"
-#include "overlay/overlay_window.h"
+
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
-// clang-format on
+
+#include "overlay/core_input_x11.h"
+#include "overlay/overlay_window.h"
+#include "overlay/xwayland_wake_x11.h"
 
 // An override-redirect window: the window manager never sees it, so it is on
 // every workspace, never framed, tiled, moved or resized, and in no taskbar or
@@ -35,30 +34,34 @@ namespace {
 // mapped or restacked directly above one of the program's own windows; the
 // cores' input windows right above them, and the program's other windows (the
 // ON/OFF popup) after those, so the popup stays above the layer.
-//
-// Note: the root is watched on a connection of its own (`watch`), read by the
-// GUI thread when it has something, instead of on Qt's, whose event thread
-// wakes for every event: the cores' windows move with a gliding orb on every
-// frame, and each move comes back as a ConfigureNotify of the root's child. It
-// comes while the frame that moved them is still being drawn, so reading it
-// mostly wakes nothing.
+// Note: watched on a connection of its own instead of Qt's, because Qt drops a
+// ConfigureNotify when another one reported to the same window follows in its
+// queue: on the root that is any window's, and the cores move every frame, so
+// the restack of another window above them went unseen on a busy machine.
 class X11KeepOnTop final : public KeepOnTop {
  public:
-  X11KeepOnTop(const std::vector<QWidget*>& overlays, xcb_connection_t* watch)
+  explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
       : overlays_(overlays),
         conn_(QX11Info::connection()),
         root_(QX11Info::appRootWindow()),
-        watch_(watch),
-        readable_(xcb_get_file_descriptor(watch), QSocketNotifier::Read) {
+        id_base_(xcb_get_setup(conn_)->resource_id_base),
+        id_mask_(xcb_get_setup(conn_)->resource_id_mask),
+        watch_(xcb_connect(DisplayString(QX11Info::display()), nullptr)) {
+    if (xcb_connection_has_error(watch_)) return;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(watch_);
-    QObject::connect(&readable_, &QSocketNotifier::activated, [this] { read_events(); });
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(watch_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { read(); });
   }
-  ~X11KeepOnTop() override { xcb_disconnect(watch_); }
+  ~X11KeepOnTop() override {
+    notifier_.reset();
+    xcb_disconnect(watch_);
+  }
 
  private:
-  void read_events() {
+  void read() {
     while (xcb_generic_event_t* ev = xcb_poll_for_event(watch_)) {
       handle(ev);
       free(ev);
@@ -69,7 +72,11 @@ class X11KeepOnTop final : public KeepOnTop {
     switch (ev->response_type & 0x7f) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
-        if (map->event == root_ && !ours(map->window)) raise();
+        if (map->event != root_) break;
+        if (!ours(map->window))
+          raise();
+        else if (qt_window(map->window))
+          wake_.mapped();
         break;
       }
       case XCB_CONFIGURE_NOTIFY: {
@@ -81,19 +88,24 @@ class X11KeepOnTop final : public KeepOnTop {
     }
   }
 
-  // The program's windows that exist on the server.
-  static std::vector<xcb_window_t> own_windows() {
-    std::vector<xcb_window_t> out;
-    for (QWindow* w : QGuiApplication::allWindows())
-      if (w->handle()) out.push_back(static_cast<xcb_window_t>(w->winId()));
-    return out;
+  // Whether the program's connection made `win`, by its id: a window is named
+  // by the client that creates it, from the range the server gave that client.
+  // Note: by the range instead of the windows alive now, because a window
+  // manager may restack another window right above one of ours that is gone
+  // by the time the event is read: sway raises the window it gives the focus
+  // back to just above the ON/OFF popup that has just closed, and the cores
+  // left below it lose their presses to it.
+  bool ours(xcb_window_t win) const {
+    return win != XCB_WINDOW_NONE && (win & ~id_mask_) == id_base_;
   }
 
-  static bool ours(xcb_window_t win) {
-    if (win == XCB_WINDOW_NONE) return false;
-    if (CoreInputWindows::ours(win)) return true;
-    const std::vector<xcb_window_t> own = own_windows();
-    return std::find(own.begin(), own.end(), win) != own.end();
+  // Whether `win` is one of the program's Qt windows (the layers, the popup),
+  // not a core's input window.
+  static bool qt_window(xcb_window_t win) {
+    const QWindowList all = QGuiApplication::allWindows();
+    return std::any_of(all.begin(), all.end(), [win](QWindow* w) {
+      return w->handle() && static_cast<xcb_window_t>(w->winId()) == win;
+    });
   }
 
   void raise() {
@@ -118,18 +130,15 @@ class X11KeepOnTop final : public KeepOnTop {
   std::vector<QWidget*> overlays_;
   xcb_connection_t* conn_;
   xcb_window_t root_;
-  xcb_connection_t* watch_;
-  QSocketNotifier readable_;
+  uint32_t id_base_, id_mask_;
+  xcb_connection_t* watch_;  // sees the root's children come and go
+  std::unique_ptr<QSocketNotifier> notifier_;
+  XWaylandWake wake_{conn_, root_, overlays_};
 };
 
 }  // namespace
 
 std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>& overlays) {
   if (!QX11Info::isPlatformX11()) return nullptr;
-  xcb_connection_t* watch = xcb_connect(DisplayString(QX11Info::display()), nullptr);
-  if (xcb_connection_has_error(watch)) {
-    xcb_disconnect(watch);
-    return nullptr;
-  }
-  return std::make_unique<X11KeepOnTop>(overlays, watch);
+  return std::make_unique<X11KeepOnTop>(overlays);
 }
