@@ -1,10 +1,10 @@
 #include <QCursor>
-#include <QTimer>
 
 #include "core/clock.h"
 #include "overlay/frame_push.h"
 #include "overlay/onoff_popup.h"
 #include "overlay/popup_placement.h"
+#include "overlay/shared_timer.h"
 #include "overlay/watcher.h"
 
 QWidget* Watcher::show_onoff_menu(const QRect& beside) {
@@ -54,7 +54,7 @@ void Watcher::apply(bool on) {
   }
   // Switched off, the watcher does no work at all: its handlers would only
   // return, so their timers stop until it is switched on again.
-  for (QTimer* t : {timer, mouse_timer, scan_timer}) {
+  for (SharedTimer* t : {timer, mouse_timer, scan_timer}) {
     if (!on)
       t->stop();
     else if (!was_on)
