@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QTimer>
 
 #include "core/clock.h"
 #include "overlay/frame_push.h"
