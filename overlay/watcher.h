@@ -67,6 +67,7 @@ class Watcher : public QWidget {
   static constexpr int MOUSE_INTERVAL_MS = 16;
 
   static constexpr int64_t MENU_GAP_MS = 350;
+  static constexpr int CLEAR_AGAIN_MS = 200;  // the popup is gone by then
   static constexpr int SCAN_INTERVAL_MS = 1000;
   // Half a frame: a scan comes on the frame nearest its time rather than
   // waking the program between two frames.

@@ -1,6 +1,8 @@
 #include <QCursor>
+#include <QTimer>
 
 #include "core/clock.h"
+#include "overlay/frame_push.h"
 #include "overlay/onoff_popup.h"
 #include "overlay/popup_placement.h"
 #include "overlay/shared_timer.h"
@@ -32,7 +34,25 @@ void Watcher::apply(bool on) {
     sep_target = 0.0;
     sep = 0.0;
   }
+  std::vector<QRegion> was_drawn;
+  for (const Surface& s : surfaces_) was_drawn.push_back(s.painted);
   request_repaint();
+  if (!on) {
+    // Note: mutter (X11) now and then keeps showing the last frame where the
+    // closing popup covered it, although the window's pixels are cleared (read
+    // back, they are transparent): so what was drawn is cleared once more
+    // after the popup is gone, which the compositor then takes in.
+    QTimer::singleShot(CLEAR_AGAIN_MS, this, [this, was_drawn] {
+      if (visible_on) return;
+      for (size_t i = 0; i < surfaces_.size() && i < was_drawn.size(); ++i) {
+        Surface& s = surfaces_[i];
+        if (s.push)
+          s.push->push(was_drawn[i]);
+        else
+          s.window->update(was_drawn[i]);
+      }
+    });
+  }
   // Switched off, the watcher does no work at all: its handlers would only
   // return, so their timers stop until it is switched on again.
   for (SharedTimer* t : {timer, mouse_timer, scan_timer}) {

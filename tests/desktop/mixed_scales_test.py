@@ -4,8 +4,8 @@ pointer plus (34, 38) device-independent pixels of the pointer's screen, drawn
 at the factor of the screen it is on, also where Qt's logical coordinates of
 the two screens leave a gap (a screen at factor 2 is 512 logical pixels wide
 and ends at logical y 384) and where the orb reaches across the boundary; and
-it glides across the boundary without leaving the line between where it was
-and where it goes. Equal factors behave as they always did."""
+dragged across the boundary, it trails the pointer on the path of the places it
+belongs at, never off it and never out of sight. Equal factors behave as they always did."""
 
 import os
 import re
@@ -20,6 +20,7 @@ import orb  # noqa: E402
 from pointer import HeldPointer  # noqa: E402
 
 RING = (0x38, 0xBD, 0xF8)
+OFFSET = (34, 38)
 SCREENS = [(1280, 800), (1024, 768)]
 # Device pixels: the orb may trail a held pointer (which moves by a pixel or
 # two) by a little, and rounds to the pointer's screen's logical pixels.
@@ -46,6 +47,12 @@ CASES = [
         ("first, at the boundary", (1250, 300), (1318, 376), 1),
         ("second, at the boundary", (1290, 600), (1324, 638), 1),
     ]),
+    ("1.5;1", "1.5;1", [
+        ("inside the first", (200, 150), (251, 207), 1.5),
+        ("inside the second", (1480, 150), (1514, 188), 1),
+        ("first, at the boundary", (1250, 300), (1301, 357), 1),
+        ("second, at the boundary", (1290, 600), (1324, 638), 1),
+    ]),
     # One factor, but not 1: Qt's coordinates leave a gap between the screens
     # here too.
     ("both at 2", "2;2", [
@@ -70,10 +77,9 @@ PRESSES = {"1;2": [
     ("inside the second", 0, 42, True),
 ]}
 
-# Glides across the boundary: (from, to) pointer rows of the case, by what.
-GLIDES = {"1;2": [("first, short of the boundary, below y 384",
-                   "second, at the boundary, below y 384"),
-                  ("inside the second", "inside the first")]}
+# Drags of the pointer over the boundary: (from, to), device pixels.
+DRAGS = {"1;2": [((1190, 600), (1300, 600)), ((1300, 200), (1190, 200))],
+         "2;1": [((1190, 300), (1300, 300))]}
 
 
 def ring_radius(shot, centre):
@@ -112,12 +118,14 @@ def drawn_at(r, factors):
 
 
 def wait_orb(d, want, factor, factors, what):
+    """Waits for an orb at `want` drawn at `factor` (None: at any)."""
     last = [None]
 
     def there():
         found = orbs(d.screenshot())
         last[0] = [((round(c[0]), round(c[1])), drawn_at(r, factors)) for c, r in found]
-        return any(orb.dist(c, want) <= TOL and drawn_at(r, factors) == factor for c, r in found)
+        return any(orb.dist(c, want) <= TOL and factor in (None, drawn_at(r, factors))
+                   for c, r in found)
     try:
         d.wait_for(there, 15, what)
     except AssertionError:
@@ -130,34 +138,46 @@ def off_line(p, a, b):
     ax, ay = a
     bx, by = b
     vx, vy = bx - ax, by - ay
+    if vx == 0 and vy == 0:
+        return orb.dist(p, a)
     t = max(0.0, min(1.0, ((p[0] - ax) * vx + (p[1] - ay) * vy) / float(vx * vx + vy * vy)))
     return orb.dist(p, (ax + t * vx, ay + t * vy))
 
 
-def split_off_line(p, a, b):
-    """Distance of p from the segment a-b, for the first orb or the second of a
-    split one, which sits up to 15.4 device-independent pixels (30.8 device
-    pixels at factor 2) right of and above the first."""
-    return min(off_line((p[0] - t, p[1] + t), a, b) for t in range(0, 32))
+def follow_point(p, factors):
+    """Where the orb belongs for the pointer at device pixel `p`: the follow
+    offset in the pointer's screen's own pixels."""
+    left = 0
+    for (w, h), f in zip(SCREENS, factors):
+        if left <= p[0] < left + w and p[1] < h:
+            return (p[0] + OFFSET[0] * f, p[1] + OFFSET[1] * f)
+        left += w
+    raise AssertionError("the pointer at %s is on no screen" % (p,))
 
 
-def glide(d, pointer, rows, start, end, what):
-    """Moves the pointer from row `start` to row `end` and checks shots taken
-    while the orb glides: each one shows an orb on the line between the two
-    places."""
-    a, b = rows[start], rows[end]
-    pointer.hold(*a[1])
-    wait_orb(d, a[2], a[3], (1, 2), what + ": at the start")
-    pointer.hold(*b[1])
-    shots = 0
-    end_time = time.time() + 1.2
-    while time.time() < end_time:
-        found = orbs(d.screenshot())
-        near = [c for c, _ in found if split_off_line(c, a[2], b[2]) <= 2 * TOL]
-        assert near, (what, "no orb on the way from", a[2], "to", b[2], "shot", shots,
-                      "found", [c for c, _ in found])
-        shots += 1
-    wait_orb(d, b[2], b[3], (1, 2), what + ": at the end")
+def drag(d, pointer, factors, start, end, what):
+    """Drags the pointer from `start` to `end` in steps of 6 device pixels, as
+    a hand would, over the boundary: every orb a shot shows on the way lies on
+    the path of the places it belongs at (it trails behind, and crosses from one
+    offset to the other in a straight line), and nearly every shot shows one.
+    (Without a compositor a shot now and then catches the window's shape grown
+    before the frame's pixels are in: the orb missing for that one frame.)"""
+    pointer.hold(*start)
+    wait_orb(d, follow_point(start, factors), None, factors, what + ": at the start")
+    steps = max(abs(end[0] - start[0]), abs(end[1] - start[1])) // 6
+    path, empty = [], 0
+    for i in range(steps + 1):
+        p = (start[0] + (end[0] - start[0]) * i // steps,
+             start[1] + (end[1] - start[1]) * i // steps)
+        path.append(follow_point(p, factors))
+        pointer.hold(*p)
+        time.sleep(0.03)
+        found = [c for c, _ in orbs(d.screenshot())]
+        off = [c for c in found
+               if min(off_line(c, a, b) for a, b in zip(path, path[1:] + path[-1:])) > 2 * TOL]
+        assert not off, (what, "pointer at", p, "an orb off its path", off)
+        empty += not found
+    assert empty <= max(1, steps // 4), (what, "no orb in", empty, "of", steps + 1, "shots")
 
 
 class RootPresses:
@@ -182,10 +202,10 @@ class RootPresses:
                 pressed = False
 
 
-def press(d, pointer, rows, presses, row, dx, dy, passes, what):
+def press(d, pointer, rows, scales, presses, row, dx, dy, passes, what):
     _, at, where, factor = rows[row]
     pointer.hold(*at)
-    wait_orb(d, where, factor, (1, 2), what)
+    wait_orb(d, where, factor, scales, what)
     q = (where[0] + dx, where[1] + dy)
     presses.at.clear()
     # In one go, before the orb sets out after the pointer.
@@ -197,6 +217,10 @@ def press(d, pointer, rows, presses, row, dx, dy, passes, what):
         assert q not in presses.at, (what, "the press on the core went beneath")
 
 
+def scales_of(factors):
+    return [float(f) for f in factors.split(";")]
+
+
 def run(name, factors, rows):
     with desk.Desktop(screens=SCREENS) as d:
         subprocess.run(["xsetroot", "-solid", "#505050"], env=d.env, check=True)
@@ -204,17 +228,18 @@ def run(name, factors, rows):
         try:
             pointer.hold(640, 400)
             d.start({"QT_SCREEN_SCALE_FACTORS": factors})
-            scales = tuple(sorted(set(float(f) for f in factors.split(";"))))
+            scales = tuple(sorted(set(scales_of(factors))))
             by_name = {row[0]: row for row in rows}
             for what, at, want, factor in rows:
                 pointer.hold(*at)
                 wait_orb(d, want, factor, scales, "%s, %s" % (name, what))
             presses = RootPresses(d)
             for row, dx, dy, passes in PRESSES.get(name, []):
-                press(d, pointer, by_name, presses, row, dx, dy, passes,
+                press(d, pointer, by_name, scales, presses, row, dx, dy, passes,
                       "%s, %s, press at (%+d, %+d)" % (name, row, dx, dy))
-            for start, end in GLIDES.get(name, []):
-                glide(d, pointer, by_name, start, end, "%s, from %s to %s" % (name, start, end))
+            for start, end in DRAGS.get(name, []):
+                drag(d, pointer, scales_of(factors), start, end,
+                     "%s, drag from %s to %s" % (name, start, end))
             d.screenshot(name.replace(";", "_") + "_last")
         finally:
             pointer.close()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTimer>
 #include <QtMath>  // M_PI, which a strict C++ library need not declare
@@ -289,6 +290,30 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintAcrossScreensOfTwoFactors) {
     s.act();
     EXPECT_EQ(first_difference(on_screen(), full_repaint()), "") << s.name;
   }
+}
+
+// A compositor may keep showing the last frame under the closing popup: what
+// was drawn is repainted (cleared) once more a moment after switching off.
+TEST_F(RepaintTest, SwitchingOffClearsWhatWasDrawnAgainAfterAMoment) {
+  w.last_move = now_ms();
+  frames(2);
+  const QRegion drawn = bounds_boxes(w.drawn_bounds());
+  on_screen();
+  w.apply(false);
+  on_screen();
+  QElapsedTimer waited;
+  waited.start();
+  QRegion again;
+  while (waited.elapsed() < 3 * Watcher::CLEAR_AGAIN_MS) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents();
+    for (const QRegion& r : recorder.regions) again |= r;
+    recorder.regions.clear();
+  }
+  const QRect left = drawn.subtracted(again).boundingRect();
+  EXPECT_TRUE(left.isEmpty()) << "not cleared again: " << left.width() << "x" << left.height()
+                              << " at (" << left.x() << ", " << left.y() << ")";
+  EXPECT_EQ(first_difference(on_screen(), full_repaint()), "");
 }
 
 }  // namespace
