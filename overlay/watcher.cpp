@@ -30,15 +30,16 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   });
   const QRect own = mixed ? primary->geometry() : v;
   make_overlay_window(*this, primary, own);
-  surfaces_.push_back(
-      {this, own.topLeft() - v.topLeft(), make_frame_push(*this), make_window_shape(*this)});
+  auto add_surface = [this](QWidget& window, QPoint offset) {
+    auto paint = [this, offset](QPainter& p) { paint_companion(p, offset); };
+    surfaces_.push_back(
+        {&window, offset, make_frame_push(window, paint), make_window_shape(window)});
+  };
+  add_surface(*this, own.topLeft() - v.topLeft());
   if (mixed) {
-    for (QScreen* s : screens) {
-      if (s == primary) continue;
-      auto* layer = new ScreenLayer(*this, s);
-      surfaces_.push_back({layer, s->geometry().topLeft() - v.topLeft(), make_frame_push(*layer),
-                           make_window_shape(*layer)});
-    }
+    for (QScreen* s : screens)
+      if (s != primary)
+        add_surface(*new ScreenLayer(*this, s), s->geometry().topLeft() - v.topLeft());
   }
   std::vector<QWidget*> windows;
   for (const Surface& s : surfaces_) windows.push_back(s.window);

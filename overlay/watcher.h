@@ -119,6 +119,10 @@ class Watcher : public QWidget {
   // The paint handler of every overlay window: the watcher's own and each
   // ScreenLayer's. Draws the companion as seen from `window`.
   void paint_window(QWidget& window, QPaintEvent* e);
+  // The companion as seen from a window placed `offset` right of and below
+  // the top-left of `v`, drawn with `p` in that window's coordinates: what the
+  // paint handler and a frame pusher draw. Nothing while switched off.
+  void paint_companion(QPainter& p, QPoint offset) const;
   // Asks every overlay window for a repaint of what was painted last and what
   // is to be painted now: the rest of the desktop-sized windows stays
   // transparent and costs nothing. Also keeps the windows' shapes on the window

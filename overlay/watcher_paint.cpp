@@ -22,9 +22,13 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
   // Outside this paint's region the pixels keep what earlier paints left.
   painted_ |= drawn_region();
   QPainter p(&window);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  if (surface != surfaces_.end() && !surface->offset.isNull()) p.translate(-surface->offset);
+  paint_companion(p, surface != surfaces_.end() ? surface->offset : QPoint());
+}
 
+void Watcher::paint_companion(QPainter& p, QPoint offset) const {
+  if (!visible_on) return;
+  p.setRenderHint(QPainter::Antialiasing, true);
+  if (!offset.isNull()) p.translate(-offset);
   const OrbColours c = orb_colours();
   const double bx = x - v.left();
   const double by = y - v.top();
@@ -41,13 +45,33 @@ namespace {
 // when a colour changes, so that a frame builds none of them.
 class OrbTools {
  public:
-  const OrbTools& of(const QColor& ring, const QColor& glow, const QColor& dot,
-                     const QColor& pulse) {
+  OrbTools& of(const QColor& ring, const QColor& glow, const QColor& dot, const QColor& pulse) {
     if (ring != ring_) ring_pen = QPen(ring_ = ring, orb::RING_PEN);
     if (glow != glow_) glow_stops = {{0, glow_ = glow}, {1, QColor(Qt::transparent)}};
     if (dot != dot_) dot_brush = QBrush(dot_ = dot);
     if (pulse != pulse_) pulse_pen = QPen(pulse_ = pulse, orb::PULSE_PEN);
     return *this;
+  }
+  // The glow's brush: a radial gradient centred at `c` with radius `r`.
+  // Note: a brush made from a gradient allocates, so the one brush is kept
+  // and its gradient moved in place. That is safe only while no painter holds
+  // the brush (a painter that last filled with it does, until it fills with
+  // another brush), or the painter would think its brush unchanged and paint
+  // with the old gradient; then a fresh brush is made.
+  const QBrush& glow_brush(QPointF c, double r) {
+    if (glow_brush_.style() != Qt::RadialGradientPattern || !glow_brush_.isDetached()) {
+      QRadialGradient g(c, r);
+      g.setStops(glow_stops);
+      glow_brush_ = QBrush(g);
+      return glow_brush_;
+    }
+    auto& g =
+        const_cast<QRadialGradient&>(*static_cast<const QRadialGradient*>(glow_brush_.gradient()));
+    g.setCenter(c);
+    g.setFocalPoint(c);
+    g.setRadius(r);
+    g.setStops(glow_stops);
+    return glow_brush_;
   }
   QPen ring_pen, pulse_pen;
   QBrush dot_brush;
@@ -55,6 +79,7 @@ class OrbTools {
 
  private:
   QColor ring_, glow_, dot_, pulse_;
+  QBrush glow_brush_;
 };
 
 }  // namespace
@@ -69,13 +94,11 @@ Watcher::OrbColours Watcher::orb_colours() const {
 void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, const QColor& glow,
                        const QColor& dot, const QColor& pulse) const {
   static OrbTools cache;  // the GUI thread's alone
-  const OrbTools& tools = cache.of(ring, glow, dot, pulse);
+  OrbTools& tools = cache.of(ring, glow, dot, pulse);
   const QPointF c(cx, cy);
   const double g = orb::glow_radius(radius, radius_base);
-  QRadialGradient gradient(c, std::max(orb::GLOW_GRADIENT_MIN, g));
-  gradient.setStops(tools.glow_stops);
   p.setPen(Qt::NoPen);
-  p.setBrush(gradient);
+  p.setBrush(tools.glow_brush(c, std::max(orb::GLOW_GRADIENT_MIN, g)));
   p.drawEllipse(c, g, g);
 
   const double r = orb::ring_radius(radius);
