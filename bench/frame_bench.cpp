@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <QtMath>  // M_PI, which a strict C++ library need not declare
 #include <cmath>
@@ -101,8 +103,10 @@ void wait_for_greeting(Watcher& w) {
 
 constexpr int WARM_UP_FRAMES = 240;
 
-void BM_Frame(benchmark::State& state, const Situation& s) {
-  Watcher w;
+// A watcher in situation `s` after the warm-up; `n` the next frame's number.
+std::unique_ptr<Watcher> warmed_up(const Situation& s, int& n) {
+  auto made = std::make_unique<Watcher>();
+  Watcher& w = *made;
   for (QTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
   auto pointer = std::make_unique<ScriptedPointer>();
   ScriptedPointer& p = *pointer;
@@ -112,15 +116,40 @@ void BM_Frame(benchmark::State& state, const Situation& s) {
   w.show();
   wait_for_greeting(w);
   s.setup(w);
-  int n = 0;
-  for (; n < WARM_UP_FRAMES; ++n) {
+  for (n = 0; n < WARM_UP_FRAMES; ++n) {
     s.before_frame(w, p, n);
     frame(w);
   }
+  return made;
+}
+
+void BM_Frame(benchmark::State& state, const Situation& s) {
+  int n = 0;
+  const std::unique_ptr<Watcher> made = warmed_up(s, n);
+  Watcher& w = *made;
+  auto& p = static_cast<ScriptedPointer&>(*w.pointer);
   const uint64_t before = orv::bench::allocation_count();
   for (auto _ : state) {
     s.before_frame(w, p, n++);
     frame(w);
+  }
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      double(orv::bench::allocation_count() - before), benchmark::Counter::kAvgIterations);
+}
+
+// The painting alone, of one frame of the situation over and over, into an
+// image with a painter kept open on it, as the frame push paints.
+void BM_Paint(benchmark::State& state, const Situation& s) {
+  int n = 0;
+  const std::unique_ptr<Watcher> w = warmed_up(s, n);
+  const QRect box = w->drawn_region().boundingRect();
+  QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&img);
+  const uint64_t before = orv::bench::allocation_count();
+  for (auto _ : state) {
+    img.fill(Qt::transparent);
+    painter.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
+    w->paint_companion(painter, QPoint());
   }
   state.counters["allocs_per_frame"] = benchmark::Counter(
       double(orv::bench::allocation_count() - before), benchmark::Counter::kAvgIterations);
@@ -133,3 +162,8 @@ BENCHMARK_CAPTURE(BM_Frame, moving, MOVING)->Unit(benchmark::kMicrosecond)->Iter
 BENCHMARK_CAPTURE(BM_Frame, patrol, PATROL)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK_CAPTURE(BM_Frame, bubble, BUBBLE)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK_CAPTURE(BM_Frame, alert, ALERT)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+BENCHMARK_CAPTURE(BM_Paint, still, STILL)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Paint, moving, MOVING)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Paint, bubble, BUBBLE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Paint, alert, ALERT)->Unit(benchmark::kMicrosecond);
