@@ -98,6 +98,15 @@ QRegion bounds_boxes(const DrawnBounds& b) {
   return region;
 }
 
+RepaintBoxes repaint_boxes(const DrawnBounds& b) {
+  RepaintBoxes boxes;
+  if (b.empty) return boxes;
+  boxes.add(box(b.orbs[0], b.reach));
+  boxes.add(box(b.orbs[1], b.reach));
+  if (!b.bubble.isEmpty()) boxes.add(b.bubble.toAlignedRect());
+  return boxes;
+}
+
 QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
   if (b.empty) return {};
   QRegion region;

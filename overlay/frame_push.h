@@ -6,9 +6,10 @@
 // neither: each frame paints what it repaints into a small image of its own
 // and hands those pixels to the window system at once.
 
-#include <QRegion>
 #include <functional>
 #include <memory>
+
+#include "overlay/repaint_boxes.h"
 
 class QPainter;
 class QWidget;
@@ -17,9 +18,9 @@ class FramePush {
  public:
   virtual ~FramePush() = default;
 
-  // Paints `region` (the window's logical coordinates) onto transparent pixels
-  // with the pusher's paint function and puts it on the window.
-  virtual void push(const QRegion& region) = 0;
+  // Paints `boxes` (the window's logical coordinates) onto transparent pixels
+  // with the pusher's paint function and puts them on the window.
+  virtual void push(const RepaintBoxes& boxes) = 0;
 };
 
 // Draws a frame with `p`, which the pusher has placed so that it draws in the

@@ -48,16 +48,16 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
     xcb_free_gc(conn_, gc_);
   }
 
-  void push(const QRegion& region) override {
-    const QRegion r = region & window_.rect();
+  void push(const RepaintBoxes& boxes) override {
+    const RepaintBoxes r = boxes.intersected(window_.rect());
     last_ = r;
-    if (r.isEmpty()) return;
+    if (r.empty()) return;
     // The image covers the region with a margin, held inside the window, so
     // that whatever the painter cuts off at the image's edge lies far from
     // every pixel pushed, as the window's own edges do for a full repaint.
-    const QRect box = r.boundingRect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN) & window_.rect();
+    const QRect box = r.bounding_rect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN) & window_.rect();
     if (scratch_.width() < box.width() || scratch_.height() < box.height()) {
-      painter_.end();
+      if (painter_.isActive()) painter_.end();
       scratch_ = QImage(std::max(scratch_.width(), round_up(box.width())),
                         std::max(scratch_.height(), round_up(box.height())),
                         QImage::Format_ARGB32_Premultiplied);
@@ -86,11 +86,13 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
       QMetaObject::invokeMethod(
           &window_,
           [this] {
-            const QRegion again = exposed_ & last_;
+            const QRegion again = exposed_ & last_.region();
             exposed_ = QRegion();
             if (!again.isEmpty()) {
-              const QRegion keep = last_;
-              push(again);
+              const RepaintBoxes keep = last_;
+              RepaintBoxes boxes;
+              for (const QRect& part : again) boxes.add(part);
+              push(boxes);
               last_ = keep;
             }
           },
@@ -142,8 +144,8 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
   QImage scratch_;
   QPainter painter_;  // open on scratch_ while it has pixels; ended before it goes
   std::vector<uint8_t> staging_;
-  QRegion last_;     // what the last frame pushed: all that may hold pixels
-  QRegion exposed_;  // what the server exposed and is still to be pushed
+  RepaintBoxes last_;  // what the last frame pushed: all that may hold pixels
+  QRegion exposed_;    // what the server exposed and is still to be pushed
 };
 
 }  // namespace

@@ -182,7 +182,7 @@ class Watcher : public QWidget {
  private:
   // Every pixel that may hold something an earlier paint left, in coordinates
   // relative to the top-left of `v`.
-  QRegion painted_;
+  RepaintBoxes painted_;
 
   // One overlay window: the watcher itself or a ScreenLayer.
   struct Surface {

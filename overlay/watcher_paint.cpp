@@ -20,7 +20,7 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
     return;
   }
   // Outside this paint's region the pixels keep what earlier paints left.
-  painted_ |= drawn_region();
+  painted_.add(repaint_boxes(drawn_bounds()));
   QPainter p(&window);
   paint_companion(p, surface != surfaces_.end() ? surface->offset : QPoint());
 }
@@ -164,15 +164,17 @@ void Watcher::request_repaint() {
     shown.reach = shown.widest = shown.core;
     shown.bubble = QRectF();
   }
-  const QRegion now = bounds_boxes(shown);
+  const RepaintBoxes now = repaint_boxes(shown);
+  RepaintBoxes both = painted_;
+  both.add(now);
   for (Surface& s : surfaces_) {
     // The shape first: pixels pushed at once must land inside it.
     s.shape->follow(translated(shown, s.offset), visible_on);
-    const QRegion repaint = (painted_ | now).translated(-s.offset);
+    const RepaintBoxes repaint = both.translated(-s.offset);
     if (s.push)
       s.push->push(repaint);
     else
-      s.window->update(repaint);
+      s.window->update(repaint.region());
   }
   // What is not drawn now is cleared by the repaint just asked for. (While
   // switched off the cores stay in: a platform may paint them to keep them
