@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #include <QtMath>  // M_PI, which a strict C++ library need not declare
 #include <cmath>
 #include <memory>
@@ -123,10 +124,15 @@ std::unique_ptr<Watcher> warmed_up(const Situation& s, int& n) {
   return made;
 }
 
+// A window that is not shown (no desktop) is not painted: its frames would
+// count nothing.
+const char* const NOT_SHOWN = "the watcher's window is not shown, so no frame is painted";
+
 void BM_Frame(benchmark::State& state, const Situation& s) {
   int n = 0;
   const std::unique_ptr<Watcher> made = warmed_up(s, n);
   Watcher& w = *made;
+  if (!w.windowHandle() || !w.windowHandle()->isExposed()) return state.SkipWithError(NOT_SHOWN);
   auto& p = static_cast<ScriptedPointer&>(*w.pointer);
   const uint64_t before = orv::bench::allocation_count();
   for (auto _ : state) {
