@@ -155,7 +155,7 @@ void BM_Paint(benchmark::State& state, const Situation& s) {
   for (auto _ : state) {
     img.fill(Qt::transparent);
     painter.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
-    w->paint_companion(painter, QPoint());
+    w->paint_companion(painter, QTransform());
   }
   state.counters["allocs_per_frame"] = benchmark::Counter(
       double(orv::bench::allocation_count() - before), benchmark::Counter::kAvgIterations);

@@ -5,6 +5,7 @@
 #   bench/overlay_cpu.sh [--build DIR] [--seconds S] [--size WxH] [--rounds N]
 #                        [--compositor none|mutter|picom|xcompmgr] [--only a,b]
 #                        [--no-trace] [--baseline DIR]... [--window-kinds]
+#                        [--llvmpipe-threads N]
 #
 # Each measurement starts a fresh Xvfb (default 3840x2160), optionally a
 # compositing manager on it, then the program driven into one situation (table
@@ -24,6 +25,16 @@
 # same desktop without the program (the "desktop" row). mutter runs with
 # `--x11 --replace` in a D-Bus session of its own with Mesa's software renderer;
 # picom with its xrender backend and no configuration file.
+#
+# What mutter costs here is set by how many frames it composites, not by how
+# much of a frame changed: it repaints only the damaged box of the stage (Mesa's
+# software GLX offers GLX_MESA_copy_sub_buffer, so clipped redraws stay on
+# without buffer age), but every composited frame wakes all of llvmpipe's
+# rasterizer threads, one per core unless --llvmpipe-threads N sets how many
+# (LP_NUM_THREADS; a laptop has 4 to 8). Software GLX also binds a window's
+# pixmap to a texture by copying the whole pixmap with ShmGetImage, so a
+# desktop-sized window costs its X server about one full-screen copy per
+# composited frame; with a GPU that binding copies nothing.
 #
 # Targets, printed as PASS/FAIL lines (exit 1 when any fails): program plus X
 # server at most 4 % of a core following a still pointer, patrolling and with a
@@ -201,14 +212,18 @@ def situations(w, h):
 
 
 # --- compositors -------------------------------------------------------------
-def start_compositor(d, name):
-    """Starts the compositing manager `name` on the desktop; returns its pid."""
+def start_compositor(d, name, llvmpipe_threads=None):
+    """Starts the compositing manager `name` on the desktop; returns its pid.
+    llvmpipe_threads: how many rasterizer threads mutter's Mesa starts (None:
+    Mesa's own choice, one per core)."""
     if name == "none":
         return None
     env = dict(d.env)
     if name == "mutter":
         pidfile = os.path.join(d.tmp, "mutter.pid")
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
+        if llvmpipe_threads is not None:
+            env["LP_NUM_THREADS"] = str(llvmpipe_threads)
         p = subprocess.Popen(["dbus-run-session", "--", "sh", "-c",
                               'echo $$ >"$0"; exec mutter --x11 --replace', pidfile],
                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -299,7 +314,7 @@ def measure(sit, args, program, tap=False):
     w, h = args.size
     os.environ["ORV_BINARY"] = program  # what Desktop.start runs
     with Desktop(w, h) as d:
-        comp = start_compositor(d, args.compositor)
+        comp = start_compositor(d, args.compositor, args.llvmpipe_threads)
         d.xdotool("mousemove", *sit.pointer)
         xtap = XTap(d) if tap and sit.program else None
         lo = Loopback().churn(keep=4, every=0.25) if sit.loopback else None
@@ -364,6 +379,8 @@ def main():
     ap.add_argument("--compositor", default="none",
                     choices=["none", "mutter", "picom", "xcompmgr"])
     ap.add_argument("--only", default="", help="comma-separated situations to run")
+    ap.add_argument("--llvmpipe-threads", type=int, default=None,
+                    help="mutter's software rasterizer threads (default: one per core)")
     ap.add_argument("--no-trace", action="store_true", help="skip the X round-trip pass")
     ap.add_argument("--window-kinds", action="store_true",
                     help="add the desktop-sized and the small moving window probes")
@@ -421,6 +438,9 @@ def main():
           % (args.size + (args.compositor, args.rounds, args.seconds)))
     print("machine: load average %.1f -> %.1f, on average %.1f of %d cores busy"
           % (load0, load1, busy, cores))
+    if args.compositor == "mutter":
+        print("mutter: Mesa's llvmpipe with %d rasterizer threads"
+              % (args.llvmpipe_threads if args.llvmpipe_threads is not None else cores))
     print("(CPU in % of one core; cs/s: context switches a second, all threads;"
           " trips/s: X replies to the program a second)")
     comp = args.compositor != "none"

@@ -92,9 +92,13 @@ DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, doubl
   return b;
 }
 
-DrawnBounds translated(DrawnBounds b, QPointF by) {
-  for (QPointF& c : b.orbs) c -= by;
-  b.bubble.translate(-by);
+DrawnBounds mapped(DrawnBounds b, const QTransform& view) {
+  for (QPointF& c : b.orbs) c = view.map(c);
+  const double scale = view.m11();
+  b.reach *= scale;
+  b.widest *= scale;
+  b.core *= scale;
+  if (!b.bubble.isEmpty()) b.bubble = view.mapRect(b.bubble);
   return b;
 }
 

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
+#include <QTransform>
 #include <string>
 
 #include "overlay/repaint_boxes.h"
@@ -26,9 +27,10 @@ struct DrawnBounds {
 DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, double radius_base,
                              const std::string& state, double phase, const QRectF& bubble);
 
-// The same bounds moved by `by`: the companion seen from a window placed `by`
-// further up and left.
-DrawnBounds translated(DrawnBounds b, QPointF by);
+// The same bounds seen through `view`, a move and a scale alike along both
+// axes: the companion as a window that is placed elsewhere, or drawn at
+// another factor, holds it.
+DrawnBounds mapped(DrawnBounds b, const QTransform& view);
 
 // The bounds as a few whole-pixel rectangles: a square per orb and the bubble's
 // box. Cheap to repaint and to flush.

@@ -1,7 +1,9 @@
 #pragma once
-// One more overlay window, over a screen whose scale factor differs from the
-// primary screen's: it holds no state of its own and is painted by the watcher,
-// so the companion is drawn there at that screen's factor.
+// One more overlay window, over a screen that the watcher's own window cannot
+// cover at its factor (screens of different factors, or of one factor other
+// than 1, which Qt lays out with gaps between them): it holds no state of its
+// own and is painted by the watcher, so the companion is drawn there at its
+// screen's factor, wherever it reaches into this one.
 
 #include <QWidget>
 

@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadialGradient>
-#include <QScreen>
 
 #include "core/clock.h"
 #include "overlay/watcher.h"
@@ -109,10 +107,7 @@ QRect TrayIcon::_anchor() const {
   QRect r = icon.geometry();
 #if defined(Q_OS_WIN) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
   // Qt 5 reports the notification area's rectangle in Windows' own pixels.
-  std::vector<ScreenScale> screens;
-  for (QScreen* s : QGuiApplication::screens())
-    screens.push_back({s->geometry(), s->devicePixelRatio()});
-  r = from_native_pixels(r, screens);
+  r = from_native_pixels(r, DesktopMap::of(application_screens()).screens());
 #endif
   if (r.isEmpty()) {
     // The click was on the icon: take it to be the usual icon's size around the pointer.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "overlay/desktop_map.h"
+
 class Watcher;
 
 class TrayIcon : public QObject {
@@ -46,14 +48,6 @@ QIcon orb_icon(Watcher& w);
 
 // "ORVALUNE WATCHER: <state>, ON" or "..., OFF".
 QString tray_tooltip(const std::string& state, bool on);
-
-// A screen as Qt 5 describes it: its geometry in device-independent pixels,
-// whose top-left corner is also its corner in the system's own pixels, and its
-// scale factor.
-struct ScreenScale {
-  QRect geometry;
-  double factor = 1.0;
-};
 
 // `native` (in the system's own pixels, as Qt 5 reports the icon's place on
 // Windows) in device-independent pixels, on the screen that holds its centre;

@@ -1,9 +1,7 @@
 #include "overlay/watcher.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
@@ -22,24 +20,23 @@
 // window is set up rather than just before the timers start; nothing in between
 // logs or reads a file, so the order of the log lines is the same.
 Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
-  QScreen* primary = QGuiApplication::primaryScreen();
-  v = primary->virtualGeometry();
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  const bool mixed = std::any_of(screens.begin(), screens.end(), [primary](QScreen* s) {
-    return s->devicePixelRatio() != primary->devicePixelRatio();
-  });
-  const QRect own = mixed ? primary->geometry() : v;
-  make_overlay_window(*this, primary, own);
-  auto add_surface = [this](QWidget& window, QPoint offset) {
-    auto paint = [this, offset](QPainter& p) { paint_companion(p, offset); };
-    surfaces_.push_back(
-        {&window, offset, make_frame_push(window, paint), make_window_shape(window)});
+  const std::vector<QScreen*> screens = application_screens();
+  v = desk.bounds();
+  // One window over the whole desktop where one factor serves every screen;
+  // else one per screen, the watcher's own over the primary one.
+  const bool one = desk.one_scale();
+  make_overlay_window(*this, screens.front(), one ? v : screens.front()->geometry());
+  auto add_surface = [this](QWidget& window, QPointF offset, double zoom) {
+    // A pusher draws the companion as its window sees it at that frame.
+    const size_t i = surfaces_.size();
+    auto paint = [this, i](QPainter& p) { paint_companion(p, view_of(surfaces_[i])); };
+    surfaces_.push_back({&window, offset, zoom, make_frame_push(window, paint),
+                         make_window_shape(window), RepaintBoxes()});
   };
-  add_surface(*this, own.topLeft() - v.topLeft());
-  if (mixed) {
-    for (QScreen* s : screens)
-      if (s != primary)
-        add_surface(*new ScreenLayer(*this, s), s->geometry().topLeft() - v.topLeft());
+  add_surface(*this, one ? QPointF() : desk.area(0).topLeft() - v.topLeft(), 1);
+  for (int i = 1; !one && i < desk.count(); ++i) {
+    add_surface(*new ScreenLayer(*this, screens[static_cast<size_t>(i)]),
+                desk.area(i).topLeft() - v.topLeft(), 1 / desk.unit(i));
   }
   std::vector<QWidget*> windows;
   for (const Surface& s : surfaces_) windows.push_back(s.window);
@@ -49,8 +46,9 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   mx = c.x();
   my = c.y();
   last_move = orv::now_ms();
-  x = mx + CURSOR_OFFSET_X;
-  y = my + CURSOR_OFFSET_Y;
+  const QPointF at = desk.follow_point(c, QPointF(CURSOR_OFFSET_X, CURSOR_OFFSET_Y));
+  x = at.x();
+  y = at.y();
   patrol = _patrol_points();
   rng = make_random_source();
   // Every other field starts at its value in the class.

@@ -1,9 +1,13 @@
 #pragma once
 // The companion: one frameless, always-on-top, translucent window over the whole
 // virtual desktop, on which the orb and its speech bubble are painted. Where the
-// screens' scale factors differ, a window over one screen is drawn at one
-// factor only, so then the watcher covers the primary screen and paints one
-// more window (a ScreenLayer) over each other screen, each at its own factor.
+// screens' scale factors differ (or are all one factor other than 1), a window
+// over one screen is drawn at one factor only, so then the watcher covers the
+// primary screen and paints one more window (a ScreenLayer) over each other
+// screen, each at its own factor. Positions are desktop coordinates (see
+// DesktopMap): Qt's logical ones on the primary screen, and without gaps
+// between screens of different factors. The companion is drawn at the factor
+// of the screen its first orb is on, in every window it reaches into.
 //
 // Everything runs on the GUI thread from the watcher's timers. The state is kept
 // in plain public fields so the handlers stay short and tests can set a scene up
@@ -14,12 +18,14 @@
 #include <QRect>
 #include <QRegion>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "overlay/desktop_map.h"
 #include "overlay/drawn_bounds.h"
 #include "overlay/pointer_source.h"
 #include "overlay/random_source.h"
@@ -110,7 +116,8 @@ class Watcher : public QWidget {
 
   // Everything the paint handler draws for the current fields, relative to the
   // top-left of `v` (the watcher window's own coordinates while it covers all
-  // of `v`), antialiased edges included; empty while switched off.
+  // of `v`) in device-independent pixels of the first orb's screen about the
+  // first orb, antialiased edges included; empty while switched off.
   DrawnBounds drawn_bounds() const;
   QRegion drawn_region() const;
   // The same whether switched on or off: where the cores are while off.
@@ -119,15 +126,18 @@ class Watcher : public QWidget {
   // The paint handler of every overlay window: the watcher's own and each
   // ScreenLayer's. Draws the companion as seen from `window`.
   void paint_window(QWidget& window, QPaintEvent* e);
-  // The companion as seen from a window placed `offset` right of and below
-  // the top-left of `v`, drawn with `p` in that window's coordinates: what the
-  // paint handler and a frame pusher draw. Nothing while switched off.
-  void paint_companion(QPainter& p, QPoint offset) const;
+  // The companion drawn with `p` through `view` (what view_of gives for the
+  // window it lands on) on top of the painter's own transform: what the paint
+  // handler and a frame pusher draw. Nothing while switched off.
+  void paint_companion(QPainter& p, const QTransform& view) const;
   // Asks every overlay window for a repaint of what was painted last and what
   // is to be painted now: the rest of the desktop-sized windows stays
   // transparent and costs nothing. Also keeps the windows' shapes on the window
   // system in step. Each window calls it again just before it paints.
   void request_repaint();
+
+  // The screens as the motion sees them; set with `v` at start.
+  DesktopMap desk = DesktopMap::of(application_screens());
 
   // Frame loop and position.
   QRect v;
@@ -180,18 +190,26 @@ class Watcher : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  // Every pixel that may hold something an earlier paint left, in coordinates
-  // relative to the top-left of `v`.
-  RepaintBoxes painted_;
-
   // One overlay window: the watcher itself or a ScreenLayer.
   struct Surface {
     QWidget* window;
-    QPoint offset;  // its top-left less the top-left of `v`
+    QPointF offset;   // its top-left less the top-left of `v`, desktop units
+    double zoom = 1;  // its logical pixels per desktop unit
     // Made before the shape, which so sees the window system's events first.
     std::unique_ptr<FramePush> push;  // nullptr: Qt repaints the window
     std::unique_ptr<WindowShape> shape;
+    // Every pixel that may hold something an earlier paint left, in the
+    // window's logical coordinates.
+    RepaintBoxes painted;
   };
+  // Where what the paint handler draws (relative to the top-left of `v`, in
+  // device-independent pixels of the first orb's screen) lands on `s`.
+  QTransform view_of(const Surface& s) const;
+  // A point in desktop coordinates on `s`.
+  QPointF on_surface(const Surface& s, QPointF p) const;
+  // Where the bubble of a first orb at (bx, by) is kept, relative to the top
+  // left of `v` as (bx, by) are: the window it is on.
+  QRectF bubble_area(double bx, double by) const;
   std::vector<Surface> surfaces_;
   std::unique_ptr<KeepOnTop> on_top_;
 };

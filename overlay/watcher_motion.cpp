@@ -1,22 +1,19 @@
-#include <cmath>
-
 #include "core/clock.h"
 #include "core/event_log.h"
 #include "core/lerp.h"
 #include "core/time_slot.h"
 #include "overlay/line_tables.h"
 #include "overlay/orb_look.h"
-#include "overlay/patrol_route.h"
 #include "overlay/watcher.h"
 #include "overlay/window_shape.h"
 
 void Watcher::read_mouse() {
   if (!visible_on) return;
-  const QPoint p = pointer->sample();
-  for (Surface& s : surfaces_) s.shape->pointer_at(QPointF(p - v.topLeft() - s.offset));
-  const double d = std::hypot(double(p.x() - mx), double(p.y() - my));
-  mx = p.x();
-  my = p.y();
+  const QPointF p = desk.from_qt(pointer->sample());
+  for (Surface& s : surfaces_) s.shape->pointer_at(on_surface(s, p));
+  const double d = desk.distance(QPointF(mx, my), p);
+  mx = qRound(p.x());
+  my = qRound(p.y());
   const int64_t t = orv::now_ms();
   if (d > 0) last_move = t;
   if (d >= SPLIT_SPEED) {
@@ -32,7 +29,7 @@ QPointF Watcher::choose_target(int64_t t) {
   if (!patrolling) {
     if (rng->uniform() < CHATTER_CHANCE)
       say(QString::fromUtf8(SAY_LINES[rng->choice(SAY_LINES.size())]));
-    return QPointF(mx + CURSOR_OFFSET_X, my + CURSOR_OFFSET_Y);
+    return desk.follow_point(QPointF(mx, my), QPointF(CURSOR_OFFSET_X, CURSOR_OFFSET_Y));
   }
 
   pt += PATROL_SPEED;
@@ -42,7 +39,10 @@ QPointF Watcher::choose_target(int64_t t) {
   }
   const QPoint& a = patrol[pi];
   const QPoint& b = patrol[(pi + 1) % patrol.size()];
-  const QPointF target(orv::lerp(a.x(), b.x(), pt), orv::lerp(a.y(), b.y(), pt));
+  // Where the straight line between two waypoints crosses a gap between
+  // screens, the companion keeps to the nearest screen's edge.
+  const QPointF target =
+      desk.onto_screens(QPointF(orv::lerp(a.x(), b.x(), pt), orv::lerp(a.y(), b.y(), pt)));
 
   if (t - last_patrol_say > PATROL_SAY_GAP_MS) {
     last_patrol_say = t;
@@ -53,14 +53,15 @@ QPointF Watcher::choose_target(int64_t t) {
   return target;
 }
 
-std::vector<QPoint> Watcher::_patrol_points() const { return patrol_route(v, ROUTE_INSET); }
+std::vector<QPoint> Watcher::_patrol_points() const { return desk.patrol_route(v, ROUTE_INSET); }
 
 void Watcher::_reset_to_mouse() {
-  const QPoint p = pointer->pos();
-  mx = p.x();
-  my = p.y();
-  x = mx + CURSOR_OFFSET_X;
-  y = my + CURSOR_OFFSET_Y;
+  const QPointF p = desk.from_qt(pointer->pos());
+  mx = qRound(p.x());
+  my = qRound(p.y());
+  const QPointF at = desk.follow_point(QPointF(mx, my), QPointF(CURSOR_OFFSET_X, CURSOR_OFFSET_Y));
+  x = at.x();
+  y = at.y();
   sep = 0.0;
   sep_target = 0.0;
   split_until = 0;

@@ -19,16 +19,17 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
     if (surface != surfaces_.end()) surface->shape->paint_switched_off(window);
     return;
   }
+  const QTransform view = surface != surfaces_.end() ? view_of(*surface) : QTransform();
   // Outside this paint's region the pixels keep what earlier paints left.
-  painted_.add(repaint_boxes(drawn_bounds()));
+  if (surface != surfaces_.end()) surface->painted.add(repaint_boxes(mapped(drawn_bounds(), view)));
   QPainter p(&window);
-  paint_companion(p, surface != surfaces_.end() ? surface->offset : QPoint());
+  paint_companion(p, view);
 }
 
-void Watcher::paint_companion(QPainter& p, QPoint offset) const {
+void Watcher::paint_companion(QPainter& p, const QTransform& view) const {
   if (!visible_on) return;
   p.setRenderHint(QPainter::Antialiasing, true);
-  if (!offset.isNull()) p.translate(-offset);
+  if (!view.isIdentity()) p.setTransform(view, true);
   const OrbColours c = orb_colours();
   const double bx = x - v.left();
   const double by = y - v.top();
@@ -164,20 +165,20 @@ void Watcher::request_repaint() {
     shown.reach = shown.widest = shown.core;
     shown.bubble = QRectF();
   }
-  const RepaintBoxes now = repaint_boxes(shown);
-  RepaintBoxes both = painted_;
-  both.add(now);
   for (Surface& s : surfaces_) {
+    const DrawnBounds seen = mapped(shown, view_of(s));
     // The shape first: pixels pushed at once must land inside it.
-    s.shape->follow(translated(shown, s.offset), visible_on);
-    const RepaintBoxes repaint = both.translated(-s.offset);
+    s.shape->follow(seen, visible_on);
+    const RepaintBoxes now = repaint_boxes(seen);
+    RepaintBoxes repaint = s.painted;
+    repaint.add(now);
     if (s.push)
       s.push->push(repaint);
     else
       s.window->update(repaint.region());
+    // What is not drawn now is cleared by the repaint just asked for. (While
+    // switched off the cores stay in: a platform may paint them to keep them
+    // taking presses.)
+    s.painted = now;
   }
-  // What is not drawn now is cleared by the repaint just asked for. (While
-  // switched off the cores stay in: a platform may paint them to keep them
-  // taking presses.)
-  painted_ = now;
 }

@@ -24,7 +24,10 @@ void Watcher::say_patrol(const QString& html) {
 
 Watcher::PlacedBubble Watcher::placed_bubble(double bx, double by) const {
   const QTextDocument& doc = bubble_document(say_text, look_of(state).text_colour, BUBBLE_MAX_W);
-  return {doc, bubble_rect(doc.idealWidth(), doc.size().height(), bx, by, v.size())};
+  const QRectF area = bubble_area(bx, by);
+  const QRectF r = bubble_rect(doc.idealWidth(), doc.size().height(), bx - area.left(),
+                               by - area.top(), area.size().toSize());
+  return {doc, r.translated(area.topLeft())};
 }
 
 void Watcher::draw_bubble(QPainter& p, double bx, double by) const {

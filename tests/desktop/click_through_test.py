@@ -272,13 +272,5 @@ def check_screen(d, name, screen, size, xev, pointer):
     d.wait_for(lambda: far in xev.presses, 5, where + ": the far press at xev")
 
 
-def main():
-    only = sys.argv[1:]
-    for case in CASES:
-        if not only or case[0] in only:
-            run(*case)
-            print("ok", case[0])
-
-
 if __name__ == "__main__":
-    main()
+    desk.run_cases(CASES, run)

@@ -10,6 +10,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -217,6 +218,16 @@ class Desktop:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def run_cases(cases, run):
+    """Runs `run(*case)` for each case of a table whose first column is its
+    name, or only for the cases named on the command line."""
+    only = sys.argv[1:]
+    for case in cases:
+        if not only or case[0] in only:
+            run(*case)
+            print("ok", case[0])
 
 
 class Shot:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/data_dir.h"
+#include "core/lerp.h"
 #include "overlay/line_tables.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watcher_fixture.h"
@@ -47,6 +48,58 @@ TEST_F(MotionTest, SplitOnlyFromThirtyTwoPixelsBetweenSamples) {
     pointer_to(200 + c.dx, 200 + c.dy);
     EXPECT_EQ(w.sep_target, c.split ? 22.0 : 0.0) << c.dx << "," << c.dy;
   }
+}
+
+// 400x600 at factor 1, then 400x600 device pixels at 2 to its right.
+const DesktopMap ONE_TWO({{{0, 0, 400, 600}, 1}, {{400, 0, 200, 300}, 2}});
+
+TEST_F(MotionTest, OffsetAndSplitSpeedInThePointersScreensPixels) {
+  static const struct {
+    const char* name;
+    QPoint from, to;  // Qt's coordinates
+    QPoint seen;      // desktop ones
+    QPointF target;
+    bool split;
+  } cases[] = {
+      {"first screen, 31", {100, 100}, {131, 100}, {131, 100}, {165, 138}, false},
+      {"first screen, 32", {100, 100}, {132, 100}, {132, 100}, {166, 138}, true},
+      {"second screen, 16 of its pixels", {450, 100}, {466, 100}, {532, 200}, {600, 276}, false},
+      {"second screen, 32 of its pixels", {450, 100}, {482, 100}, {564, 200}, {632, 276}, true},
+      // Reaching onto the second screen, the offset is the first's.
+      {"first screen, at the boundary", {394, 300}, {395, 300}, {395, 300}, {429, 338}, false},
+  };
+  w.desk = ONE_TWO;
+  int64_t t = 0;
+  for (const auto& c : cases) {
+    t += 1000;
+    at(t);
+    pointer_to(c.from.x(), c.from.y());
+    w.sep_target = 0.0;
+    at(t + 500);
+    pointer_to(c.to.x(), c.to.y());
+    EXPECT_EQ(QPoint(w.mx, w.my), c.seen) << c.name;
+    EXPECT_EQ(frame(), c.target) << c.name;
+    EXPECT_EQ(w.sep_target, c.split ? 22.0 : 0.0) << c.name;
+  }
+  w._reset_to_mouse();
+  EXPECT_EQ(QPointF(w.x, w.y), QPointF(395 + 34, 300 + 38)) << "back to the pointer";
+}
+
+TEST_F(MotionTest, PatrolKeepsToTheScreens) {
+  // Two square screens joined along their tops by a thin one: straight lines
+  // between the waypoints cross the gap below the thin one.
+  w.desk = DesktopMap({{{0, 0, 600, 600}, 1}, {{600, 0, 800, 100}, 1}, {{1400, 0, 600, 600}, 1}});
+  w.v = w.desk.bounds();
+  w.patrol = w._patrol_points();
+  w.patrol_forced = true;
+  int off_line = 0;
+  for (int i = 0; i < 5 * 834; ++i) {
+    const QPointF target = frame();
+    ASSERT_EQ(w.desk.onto_screens(target), target) << "frame " << i;
+    const QPoint a = w.patrol[w.pi], b = w.patrol[(w.pi + 1) % 5];
+    if (QPointF(lerp(a.x(), b.x(), w.pt), lerp(a.y(), b.y(), w.pt)) != target) ++off_line;
+  }
+  EXPECT_GT(off_line, 0) << "the route never crossed the gap";
 }
 
 TEST_F(MotionTest, SplitIsHeldFor450MsAfterTheLastFastSample) {

@@ -51,6 +51,50 @@ TEST_F(PaintTest, RingColourAndRadiusPerState) {
   }
 }
 
+// Two screens side by side in the window: 400x600 at factor 1, then 400x600
+// device pixels at 2 (200x300 of its own).
+const DesktopMap ONE_TWO({{{0, 0, 400, 600}, 1}, {{400, 0, 200, 300}, 2}});
+
+TEST_F(PaintTest, DrawnAtTheFactorOfTheScreenTheOrbIsOn) {
+  static const struct {
+    const char* name;
+    double px;
+    int ring;  // its radius of 12, in this window's pixels
+  } cases[] = {
+      {"first screen", 200, 12},
+      {"second screen", 600, 24},
+      // Its left half reaches over the first screen, drawn at the same factor.
+      {"second screen, at the boundary", 410, 24},
+  };
+  w.desk = ONE_TWO;
+  w.radius = 12.0;
+  for (const auto& c : cases) {
+    place(c.px, 300);
+    QImage img = render();
+    const QColor ring = look_of("guard").ring;
+    for (int side : {-1, 1})
+      EXPECT_TRUE(ring_like(colour_at(img, int(c.px) + side * c.ring, 300), ring))
+          << c.name << ", side " << side;
+    const int other = c.ring == 12 ? 24 : 12;
+    EXPECT_FALSE(ring_like(colour_at(img, int(c.px) + other, 300), ring)) << c.name;
+  }
+}
+
+TEST_F(PaintTest, BubbleStaysOnTheScreenOfTheOrb) {
+  w.desk = ONE_TWO;
+  place(780, 300);
+  w.say_patrol(QString::fromUtf8("<b>ONLINE</b> · 오늘도 조용히 지켜볼게요"));
+  QImage img = render();
+  int drawn = 0;
+  for (int py = 0; py < img.height(); ++py)
+    for (int px = 0; px < img.width(); ++px) {
+      if (transparent(img.pixel(px, py))) continue;
+      ++drawn;
+      ASSERT_GE(px, 400) << "drawn over the first screen at (" << px << ", " << py << ")";
+    }
+  EXPECT_GT(drawn, 0);
+}
+
 TEST_F(PaintTest, RingRadiusIsHeldAtNine) {
   w.state = "alert";
   w.radius = 8.8;

@@ -130,6 +130,14 @@ class RepaintTest : public WatcherTest {
 
   QImage full_repaint() { return full_repaint_of(w, ref); }
 
+  // `n` frames, 16 ms apart.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.advance_ms(16);
+      w.tick();
+    }
+  }
+
   // Frames are driven by hand; a timer firing in between would make the scene
   // unscripted. (Switching on starts them again.)
   void stop_timers() {
@@ -142,12 +150,6 @@ class RepaintTest : public WatcherTest {
 };
 
 TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
-  auto frames = [this](int n) {
-    for (int i = 0; i < n; ++i) {
-      clock.advance_ms(16);
-      w.tick();
-    }
-  };
   w.patrol_forced = false;
   w.last_move = now_ms();
   const struct Step {
@@ -229,6 +231,56 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
          w.mx = 700;
          w.my = 500;
          w.last_move = now_ms();
+         frames(8);
+       }},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(first_difference(on_screen(), full_repaint()), "") << s.name;
+  }
+}
+
+// The orb crossing between screens of different factors changes the size it
+// is drawn at: what each frame repaints must hold it at both sizes.
+TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintAcrossScreensOfTwoFactors) {
+  // 400x600 at factor 1, then 400x600 device pixels at 2, in the one window.
+  w.desk = DesktopMap({{{0, 0, 400, 600}, 1}, {{400, 0, 200, 300}, 2}});
+  auto pointer_at = [this](int px, int py) {
+    w.mx = px;
+    w.my = py;
+    w.last_move = now_ms();
+  };
+  w.patrol_forced = false;
+  const struct Step {
+    const char* name;
+    std::function<void()> act;
+  } steps[] = {
+      {"on the first screen",
+       [&] {
+         pointer_at(300, 300);
+         frames(30);
+       }},
+      {"gliding onto the second",
+       [&] {
+         pointer_at(380, 300);
+         frames(6);
+       }},
+      {"on the second, split, in alert",
+       [&] {
+         w._hold_state("alert", 10);
+         w.sep_target = 22;
+         pointer_at(600, 300);
+         frames(5);
+       }},
+      {"a bubble on the second",
+       [&] {
+         w.say_patrol(QString::fromUtf8(SAY_LINES[1]));
+         frames(2);
+       }},
+      {"back onto the first",
+       [&] {
+         w.sep_target = 0;
+         pointer_at(150, 300);
          frames(8);
        }},
   };

@@ -47,6 +47,7 @@ inline QImage render_watcher(Watcher& w) {
 // of `from` must show, rendered on a second watcher so that the first one's
 // repaint bookkeeping is left alone.
 inline QImage full_repaint_of(const Watcher& from, Watcher& to) {
+  to.desk = from.desk;
   to.v = from.v;
   to.setGeometry(from.geometry());
   to.x = from.x;
