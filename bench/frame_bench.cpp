@@ -108,7 +108,9 @@ constexpr int WARM_UP_FRAMES = 240;
 std::unique_ptr<Watcher> warmed_up(const Situation& s, int& n) {
   auto made = std::make_unique<Watcher>();
   Watcher& w = *made;
-  for (QTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
+  w.timer->stop();
+  w.mouse_timer->stop();
+  w.scan_timer->stop();
   auto pointer = std::make_unique<ScriptedPointer>();
   ScriptedPointer& p = *pointer;
   p.at = centre(w);
