@@ -146,3 +146,14 @@ QRegion core_pixels(const DrawnBounds& b, double dpr) {
   }
   return region;
 }
+
+void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
+  out[0] = out[1] = QRegion();
+  if (b.empty) return;
+  for (int i = 0; i < 2; ++i) {
+    DrawnBounds one = b;
+    one.orbs[1 - i] = one.orbs[i];
+    out[i] = core_pixels(one, dpr) & inside;
+  }
+  if (out[0] == out[1]) out[1] = QRegion();
+}

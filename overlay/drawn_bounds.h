@@ -49,3 +49,8 @@ QRegion bounds_discs(const DrawnBounds& b);
 // The device pixels whose centres lie within an orb's core, on a window of
 // `dpr` device pixels per unit: exactly what takes a press.
 QRegion core_pixels(const DrawnBounds& b, double dpr);
+
+// core_pixels of each orb on its own, within `inside` (the window's device
+// pixels), for a window per core; where the orbs are merged one core takes
+// every press, and the second region is empty.
+void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]);

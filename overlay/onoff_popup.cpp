@@ -4,10 +4,18 @@
 
 #ifdef Q_OS_WIN
 #include "overlay/popup_outside_press.h"
+
+// Note: a tool window that is never activated rather than a Qt::Popup, because
+// Qt brings a popup to the foreground when none of the program's windows is
+// active (and none ever is): the user's window would lose the keyboard focus.
+// A press outside closes it all the same (close_on_press_outside).
+const Qt::WindowFlags POPUP_KIND = Qt::Tool | Qt::WindowDoesNotAcceptFocus;
+#else
+const Qt::WindowFlags POPUP_KIND = Qt::Popup;
 #endif
 
 OnOffPopup::OnOffPopup(bool on) : QWidget(nullptr), is_on(on) {
-  setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(POPUP_KIND | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setAttribute(Qt::WA_TranslucentBackground, true);
   setAttribute(Qt::WA_DeleteOnClose, true);
   setFixedSize(84, 34);

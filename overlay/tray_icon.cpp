@@ -1,6 +1,5 @@
 #include "overlay/tray_icon.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
@@ -98,8 +97,7 @@ void TrayIcon::_activated(QSystemTrayIcon::ActivationReason why) {
   // on the icon while its popup is open closes it, as on X11, where the popup
   // takes that press itself.
   if (orv::now_ms() - closed_ms_ < CLICK_MS) return;
-  watcher_.show_onoff_menu(_anchor());
-  if (QWidget* popup = QApplication::activePopupWidget())
+  if (QWidget* popup = watcher_.show_onoff_menu(_anchor()))
     connect(popup, &QObject::destroyed, this, [this] { closed_ms_ = orv::now_ms(); });
 }
 

@@ -105,8 +105,9 @@ class Watcher : public QWidget {
 
   // The on/off popup: at pointer + (8, 8), or, given the rectangle of what
   // was clicked (the tray icon, at an edge of the screen), beside it and
-  // wholly on its screen.
-  void show_onoff_menu(const QRect& beside = QRect());
+  // wholly on its screen. Returns the popup it opened, or nullptr where none
+  // opened (one is open already, or the last opened a moment ago).
+  QWidget* show_onoff_menu(const QRect& beside = QRect());
   void apply(bool state);
 
   // The connection watch.
@@ -205,8 +206,6 @@ class Watcher : public QWidget {
   // Where what the paint handler draws (relative to the top-left of `v`, in
   // device-independent pixels of the first orb's screen) lands on `s`.
   QTransform view_of(const Surface& s) const;
-  // A point in desktop coordinates on `s`.
-  QPointF on_surface(const Surface& s, QPointF p) const;
   // Where the bubble of a first orb at (bx, by) is kept, relative to the top
   // left of `v` as (bx, by) are: the window it is on.
   QRectF bubble_area(double bx, double by) const;

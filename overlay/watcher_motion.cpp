@@ -5,12 +5,10 @@
 #include "overlay/line_tables.h"
 #include "overlay/orb_look.h"
 #include "overlay/watcher.h"
-#include "overlay/window_shape.h"
 
 void Watcher::read_mouse() {
   if (!visible_on) return;
   const QPointF p = desk.from_qt(pointer->sample());
-  for (Surface& s : surfaces_) s.shape->pointer_at(on_surface(s, p));
   const double d = desk.distance(QPointF(mx, my), p);
   mx = qRound(p.x());
   my = qRound(p.y());

@@ -13,12 +13,9 @@
 void Watcher::paintEvent(QPaintEvent* e) { paint_window(*this, e); }
 
 void Watcher::paint_window(QWidget& window, QPaintEvent*) {
+  if (!visible_on) return;
   const auto surface = std::find_if(surfaces_.begin(), surfaces_.end(),
                                     [&window](const Surface& s) { return s.window == &window; });
-  if (!visible_on) {
-    if (surface != surfaces_.end()) surface->shape->paint_switched_off(window);
-    return;
-  }
   const QTransform view = surface != surfaces_.end() ? view_of(*surface) : QTransform();
   // Outside this paint's region the pixels keep what earlier paints left.
   if (surface != surfaces_.end()) surface->painted.add(repaint_boxes(mapped(drawn_bounds(), view)));
@@ -176,9 +173,7 @@ void Watcher::request_repaint() {
       s.push->push(repaint);
     else
       s.window->update(repaint.region());
-    // What is not drawn now is cleared by the repaint just asked for. (While
-    // switched off the cores stay in: a platform may paint them to keep them
-    // taking presses.)
+    // What is not drawn now is cleared by the repaint just asked for.
     s.painted = now;
   }
 }

@@ -6,10 +6,10 @@
 #include "overlay/popup_placement.h"
 #include "overlay/watcher.h"
 
-void Watcher::show_onoff_menu(const QRect& beside) {
-  if (_menu_open) return;
+QWidget* Watcher::show_onoff_menu(const QRect& beside) {
+  if (_menu_open) return nullptr;
   const int64_t t = orv::now_ms();
-  if (t - _last_menu_ms < MENU_GAP_MS) return;
+  if (t - _last_menu_ms < MENU_GAP_MS) return nullptr;
   _last_menu_ms = t;
   _menu_open = true;
 
@@ -19,6 +19,7 @@ void Watcher::show_onoff_menu(const QRect& beside) {
   connect(popup, &OnOffPopup::toggled, this, &Watcher::apply);
   connect(popup, &QObject::destroyed, this, [this] { _menu_open = false; });
   popup->show();
+  return popup;
 }
 
 void Watcher::apply(bool on) {

@@ -19,10 +19,6 @@ QTransform Watcher::view_of(const Surface& s) const {
   return view;
 }
 
-QPointF Watcher::on_surface(const Surface& s, QPointF p) const {
-  return (p - QPointF(v.topLeft()) - s.offset) * s.zoom;
-}
-
 QRectF Watcher::bubble_area(double bx, double by) const {
   if (desk.one_scale()) return QRectF(QPointF(), QSizeF(v.size()));
   // The screen of the first orb, in that screen's device-independent pixels

@@ -6,7 +6,6 @@
 // program. Where the window system cannot blend a translucent window, it is also
 // told which part to show.
 
-#include <QPointF>
 #include <memory>
 
 #include "overlay/drawn_bounds.h"
@@ -22,15 +21,6 @@ class WindowShape {
   // `companion` holds the cores alone: they stay the way back to the popup.
   // Called on every frame and on switching; sends nothing when nothing changed.
   virtual void follow(const DrawnBounds& companion, bool on) = 0;
-
-  // The pointer as the pointer poll sampled it, in the window's logical
-  // coordinates, where the window system needs it to tell a core from the rest.
-  virtual void pointer_at(QPointF) {}
-
-  // Paints, while switched off, what the window system needs to keep taking
-  // presses on the cores although nothing is drawn. Called from the window's
-  // paint handler.
-  virtual void paint_switched_off(QWidget&) {}
 };
 
 // The shape keeper for `window` on the platform in use.

@@ -85,17 +85,10 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     if (fresh) send(XCB_SHAPE_SK_INPUT, QRegion());
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
       QRegion each[2];
-      if (!companion.empty) {
-        const QRegion inside(0, 0, static_cast<int>(window_.width() * dpr),
-                             static_cast<int>(window_.height() * dpr));
-        for (int i = 0; i < 2; ++i) {
-          DrawnBounds one = companion;
-          one.orbs[1 - i] = one.orbs[i];
-          each[i] = core_pixels(one, dpr) & inside;
-        }
-        // Merged orbs share one core: one window is enough.
-        if (each[0] == each[1]) each[1] = QRegion();
-      }
+      each_core_pixels(companion, dpr,
+                       QRect(0, 0, static_cast<int>(window_.width() * dpr),
+                             static_cast<int>(window_.height() * dpr)),
+                       each);
       // A screen layer keeps its top-left in device pixels where it is in
       // logical ones (Qt scales each screen about its top-left).
       core_windows_.place(each, window_.geometry().topLeft());

@@ -87,6 +87,40 @@ TEST_F(HitTargetTest, TheCoreNeverReachesThePointer) {
   }
 }
 
+TEST(EachCore, OneRegionPerOrbWithinTheWindow) {
+  // A window of 400 x 300 device pixels at scale 2 (200 x 150 units).
+  const QRect inside(0, 0, 400, 300);
+  static const struct {
+    const char* name;
+    QPointF first, second;
+    bool two;                  // a second region
+    bool first_in, second_in;  // each orb's centre pixel lies in its own region
+  } cases[] = {
+      {"split", {60, 60}, {75.4, 44.6}, true, true, true},
+      {"merged", {60, 60}, {60, 60}, false, true, false},
+      {"second off the window", {60, 60}, {230, 60}, false, true, false},
+      {"first half off the window", {210, 60}, {60, 60}, true, false, true},
+  };
+  for (const auto& c : cases) {
+    DrawnBounds b;
+    b.orbs[0] = c.first;
+    b.orbs[1] = c.second;
+    b.core = 17.2;
+    b.empty = false;
+    QRegion each[2];
+    each_core_pixels(b, 2.0, inside, each);
+    // The same pixels (QRegion's == compares how the rectangles are cut).
+    EXPECT_TRUE(((each[0] | each[1]) ^ (core_pixels(b, 2.0) & inside)).isEmpty()) << c.name;
+    EXPECT_EQ(!each[1].isEmpty(), c.two) << c.name;
+    EXPECT_EQ(each[0].contains((c.first * 2).toPoint()), c.first_in) << c.name;
+    EXPECT_EQ(each[1].contains((c.second * 2).toPoint()), c.second_in) << c.name;
+  }
+  DrawnBounds none;
+  QRegion each[2] = {QRegion(inside), QRegion(inside)};
+  each_core_pixels(none, 1.0, inside, each);
+  EXPECT_TRUE(each[0].isEmpty() && each[1].isEmpty()) << "nothing placed yet";
+}
+
 TEST(CoreReach, RingAtItsLargestWithPenAndFringe) {
   // 12 + 3.2 (alert's swing) + 1 (half the pen) + 1 (fringe).
   EXPECT_DOUBLE_EQ(orb::core_reach(12.0), 17.2);

@@ -3,8 +3,13 @@
 - with ProgramData pointed at a temporary folder it writes its load and start
   lines, CRLF-terminated, into %ProgramData%\\OrvaluneWatcher;
 - the orb shows on a screenshot at pointer + (34, 38);
-- a left click away from it reaches an ordinary X window beneath;
-- a right press on its core opens the ON/OFF popup;
+- the user's own Windows window (witness.cpp, under the companion) keeps the
+  foreground and the keyboard focus from start to end: at start, through
+  presses on the cores, the popup and its button;
+- presses on the glow and on the bubble, either button, reach that window;
+- a left click away from the companion reaches an ordinary X window beneath;
+- a right press on its core opens the ON/OFF popup; no press on a core or on
+  the popup reaches a window beneath;
 - Ctrl+Alt+P, struck through Windows' SendInput, forces the patrol on and off;
 - real loopback connections (Wine's connection table is the host's, here the
   test's own network namespace) drive it to "alert" with its log line and its
@@ -23,7 +28,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_desk import WineDesktop  # noqa: E402
+from witness import Witness  # noqa: E402
 from click_through_test import Xev, find_orb, wait_orb  # noqa: E402
+from desk import near  # noqa: E402
 from loopback import Loopback  # noqa: E402
 from pointer import HeldPointer, jiggle  # noqa: E402
 from popup_test import click_button, open_popup  # noqa: E402
@@ -32,14 +39,34 @@ STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] "
 ALERT_LINE = re.compile(STAMP + r"ALERT\(h=\d+, s=\d+\.\d, b=\d+, p=\d+\) ip=::1$")
 
 
+# The user's window: under the companion and the popup, clear of the far click.
+WITNESS = (0, 0, 900, 600)
+FAR = (1100, 700)
+# Fill of the bubble, rgba(255, 80, 80, 55), as Wine shows it without a compositor.
+BUBBLE_FILL = (55, 17, 17)
+# What is drawn around a core but must pass every press to the window
+# beneath: name, where from the orb's centre, button.
+AROUND_CORE = [
+    ("the glow below the core", (0, 25), "1"),
+    ("the glow's faint edge", (-26, -26), "3"),
+]
+# Neither button's press on the bubble is the program's.
+BUBBLE_BUTTONS = ["1", "3"]
+
 NOT_SHOWN = [
     "Esc and Ctrl+Alt+P pressed in another program: Wine's GetAsyncKeyState sees only "
     "input that reaches Wine, so the keys come from SendInput in a Windows program",
     "the glow blended over the desktop: Xvfb has no compositor, and Wine then cuts the "
     "layered window down to its painted pixels, shown over black",
-    "Windows' own hit-testing of a layered window (alpha 0 passes a click): Wine turns "
-    "the painted pixels into an X window shape, and the clicks are checked against that",
+    "a press on the glow or the bubble reaching another X program's window: Wine takes "
+    "the press on the layer's painted pixels (its X shape) and passes it on to Wine's "
+    "windows beneath only, so the window beneath is a Windows program",
+    "the core windows unseen: they are layered at alpha 1, which Wine shows opaque "
+    "without a compositor (the dark disc beneath each core)",
     "high-DPI scaling and several screens: one 96-DPI Xvfb screen",
+    "closing the window in front: Windows then activates the next window, which may be "
+    "a top-most one; the program's windows are never activated by a press, but the layer "
+    "and the popup carry no WS_EX_NOACTIVATE (with it the tray test failed under Wine)",
 ]
 
 
@@ -53,6 +80,32 @@ def check_start_lines(d):
     assert re.fullmatch(STAMP + r"ORVALUNE WATCHER started \(observe-only\)", lines[1]), lines
 
 
+def bubble_centre(d, at):
+    """The middle of the bubble above the orb at `at`, once it shows."""
+    def found():
+        x, y = int(at[0]), int(at[1])
+        shot = d.screenshot()
+        box = (max(0, x - 250), max(0, y - 200), min(shot.width, x + 250), y - 20)
+        pts = shot.find(lambda p: near(p, BUBBLE_FILL, 6), box, step=2)
+        if len(pts) < 50:
+            return None
+        xs, ys = sorted(p[0] for p in pts), sorted(p[1] for p in pts)
+        return (xs[len(xs) // 2], ys[len(ys) // 2])
+    return d.wait_for(found, 2, "the bubble above the orb")
+
+
+def check_passes(d, pointer, witness, presses):
+    """Every press (name, point, button) on what is drawn around the cores
+    reaches the window beneath, which keeps the foreground."""
+    for name, p, button in presses:
+        p = (int(p[0]), int(p[1]))
+        pointer.act("mousemove", p[0], p[1], "click", button)
+        press = ("L" if button == "1" else "R", p[0], p[1])
+        d.wait_for(lambda: press in witness.presses(), 5,
+                   "the press on %s (button %s) at the window beneath" % (name, button))
+    assert witness.kept_front(), "the user's window lost the foreground: %s" % witness.lines()
+
+
 def log_messages(d, word):
     return [l.split("] ", 1)[1] for l in d.log_lines() if word in l]
 
@@ -60,6 +113,7 @@ def log_messages(d, word):
 def main():
     with WineDesktop() as d:
         xev = Xev(d, *screen_size(d))
+        witness = Witness(d, *WITNESS)
         # The pointer kept in use, so the companion follows it and never patrols
         # off while a slow screenshot is taken.
         pointer = HeldPointer(d, 1)
@@ -67,10 +121,12 @@ def main():
             pointer.hold(400, 300)
             d.start()
             check_start_lines(d)
-            wait_orb(d, (434, 338), 1, "orb at the pointer", 3)
+            at = wait_orb(d, (434, 338), 1, "orb at the pointer", 3)
             d.screenshot("wine_following")
+            check_passes(d, pointer, witness, [(name, (at[0] + dx, at[1] + dy), button)
+                                               for name, (dx, dy), button in AROUND_CORE])
 
-            far = (1100, 700)
+            far = FAR
             pointer.act("mousemove", far[0], far[1], "click", "1")
             d.wait_for(lambda: far in xev.presses, 5, "the far press at the X window beneath")
             at = wait_orb(d, (434, 338), 1, "orb back at the pointer", 3)
@@ -82,6 +138,7 @@ def main():
         # kept hit-testable while nothing is drawn) opens it again, showing
         # "OFF"; its button brings the companion back at pointer + (34, 38).
         on_width, corner = open_popup(d, at, "wine_popup_on")
+        assert witness.kept_front(), "the popup took the foreground: %s" % witness.lines()
         jiggle(d, int(at[0]), int(at[1]), 0.8)
         was = (at[0] + 34, at[1] + 38)
         click_button(d, corner)
@@ -94,13 +151,25 @@ def main():
         wait_orb(d, (pointer[0] + 34, pointer[1] + 38), 1, "the companion back", 3)
         assert xev.presses == [far], "presses on the program reached the window beneath: %s" % \
             xev.presses
+        passed = len(AROUND_CORE)
+        assert len(witness.presses()) == passed, \
+            "presses on the program reached the user's window: %s" % witness.presses()[passed:]
+        assert witness.kept_front(), "the user's window lost the foreground: %s" % witness.lines()
 
-        d.send_keys("ctrl", "alt", "p")
-        d.wait_for(lambda: log_messages(d, "PATROL FORCED") == ["PATROL FORCED ON"], 5,
-                   "PATROL FORCED ON")
-        d.send_keys("ctrl", "alt", "p")
-        d.wait_for(lambda: log_messages(d, "PATROL FORCED") ==
-                   ["PATROL FORCED ON", "PATROL FORCED OFF"], 5, "PATROL FORCED OFF")
+        held = HeldPointer(d, 1)
+        try:
+            held.hold(*pointer)
+            d.send_keys("ctrl", "alt", "p")
+            d.wait_for(lambda: log_messages(d, "PATROL FORCED") == ["PATROL FORCED ON"], 5,
+                       "PATROL FORCED ON")
+            d.send_keys("ctrl", "alt", "p")
+            d.wait_for(lambda: log_messages(d, "PATROL FORCED") ==
+                       ["PATROL FORCED ON", "PATROL FORCED OFF"], 5, "PATROL FORCED OFF")
+            # Forced off, it is back at the pointer at once, saying so in a bubble.
+            bubble = bubble_centre(d, (pointer[0] + 34, pointer[1] + 38))
+            check_passes(d, held, witness, [("the bubble", bubble, b) for b in BUBBLE_BUTTONS])
+        finally:
+            held.close()
 
         with Loopback() as conns:
             conns.open(4)

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_desk import WineDesktop, winpath  # noqa: E402
 from desk import near  # noqa: E402
 import orb  # noqa: E402
-from pointer import jiggle  # noqa: E402
+from pointer import HeldPointer, jiggle  # noqa: E402
 from popup_test import click_button, open_popup  # noqa: E402
 from tray_test import blue, centre, check_beside, open_from_icon, popup  # noqa: E402
 
@@ -49,6 +49,12 @@ def locate(d):
         return None
     xs, ys = [p[0] for p in pts], [p[1] for p in pts]
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def at_pointer(d, name):
+    """The orb, once it is at pointer (640, 400) + (34, 38)."""
+    o = orb.find(d.screenshot(name))
+    return o if o and orb.dist(o, (674, 438)) <= 3 else None
 
 
 def switch_at(d, at, name):
@@ -80,11 +86,17 @@ def main():
         time.sleep(0.6)
         assert popup(d) is None, "the click that closed the popup opened it again"
 
-        # Off through the orb's own popup, far from the taskbar.
+        # Off through the orb's own popup, far from the taskbar. The pointer is
+        # held in use until the press, so the orb cannot set out on patrol
+        # while a slow screenshot is taken: only its core takes the press.
         time.sleep(0.4)
-        jiggle(d, 640, 400, 1.0)
-        here = orb.find(d.screenshot())
-        assert here, "no companion at the pointer"
+        held = HeldPointer(d, 1)
+        try:
+            held.hold(640, 400)
+            here = d.wait_for(lambda: at_pointer(d, "wine_tray_following"), 5,
+                              "the companion at the pointer")
+        finally:
+            held.close()
         _, corner = open_popup(d, here, "wine_tray_orb_popup")
         d.xdotool("mousemove", corner[0] + 42, corner[1] + 17, "click", 1)
         d.wait_for(lambda: blue(d.screenshot(), icon) < on_blue * 0.8, 5, "the icon fading")
@@ -100,11 +112,8 @@ def main():
         jiggle(d, 640, 400, 1.0)
         # The jiggle leaves the orb gliding back for a few frames: wait for it
         # to settle at the pointer rather than judge one early screenshot.
-        def settled():
-            o = orb.find(d.screenshot("wine_tray_back"))
-            return o if o and orb.dist(o, (674, 438)) <= 3 else None
-
-        d.wait_for(settled, 3, "the companion back at pointer + (34, 38)")
+        d.wait_for(lambda: at_pointer(d, "wine_tray_back"), 5,
+                   "the companion back at pointer + (34, 38)")
 
         # Off through the popup opened from the icon.
         time.sleep(0.4)
