@@ -11,10 +11,11 @@
 # compositing manager on it, then the program driven into one situation (table
 # SITUATIONS below); after it settles, the CPU time of the program, its X server
 # and the compositor is read over `seconds` (default 10) from /proc, with the
-# context switches of every thread and the program's RSS. A round measures every
-# situation once, the reference among them, and the medians of `rounds`
-# (default 3) rounds are reported, so that other load on the shared machine in
-# one round does not decide a figure. The machine's own load is printed too.
+# context switches of every thread (the voluntary ones apart: the program's
+# wake-ups) and the program's RSS. A round measures every situation once, the
+# reference among them, and the medians of `rounds` (default 3) rounds are
+# reported, so that other load on the shared machine in one round does not
+# decide a figure. The machine's own load is printed too.
 #
 # X round trips are counted in a separate pass per situation (after the CPU
 # rounds, so the tap costs no CPU figure): the program talks to its X server
@@ -81,23 +82,46 @@ MUTTER_EXTRA_TARGET = 10.0
 
 # --- reading /proc -----------------------------------------------------------
 def cpu_seconds(pid):
+    """CPU time of the process's threads so far. Note: from each thread's
+    schedstat (nanoseconds) where the kernel keeps it, instead of utime + stime,
+    which count whole clock ticks (10 ms): a few percent of a core over ten
+    seconds is then only some tens of ticks, and the figures of two builds
+    differ by a tick or two of chance. A thread that ended is not counted, so
+    the program's and the servers' threads, which live as long as they do, are."""
+    total, found = 0, False
+    try:
+        for tid in os.listdir("/proc/%d/task" % pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                    total += int(f.read().split()[0])
+                    found = True
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that ended just now
+    except FileNotFoundError:
+        pass
+    if found:
+        return total / 1e9
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICK  # utime + stime, all threads
 
 
 def context_switches(pid):
-    """Voluntary plus involuntary switches, summed over the process's threads."""
-    total = 0
+    """(all, voluntary) switches, summed over the process's threads. A voluntary
+    switch is a thread going to sleep: one per wake-up. The others are threads
+    the kernel put aside for other work, which says more of the machine's load."""
+    total = voluntary = 0
     for tid in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
                 for line in f:
                     if "ctxt_switches:" in line:
                         total += int(line.split()[1])
+                        if line.startswith("voluntary"):
+                            voluntary += int(line.split()[1])
         except FileNotFoundError:
             pass  # a thread that ended just now
-    return total
+    return total, voluntary
 
 
 def rss_mb(pid):
@@ -347,7 +371,8 @@ def measure(sit, args, program, tap=False):
             for k in ("program", "x", "comp"):
                 if k in before:
                     r[k] = 100.0 * (after[k][0] - before[k][0]) / span
-                    r[k + "_cs"] = (after[k][1] - before[k][1]) / span
+                    r[k + "_cs"] = (after[k][1][0] - before[k][1][0]) / span
+                    r[k + "_wakes"] = (after[k][1][1] - before[k][1][1]) / span
             if app and app.poll() is not None:
                 why = open(xtap.err, errors="replace").read()[-300:].strip() if xtap else ""
                 raise RuntimeError("%s: the program ended %s" % (sit.name, why))
@@ -441,14 +466,16 @@ def main():
     if args.compositor == "mutter":
         print("mutter: Mesa's llvmpipe with %d rasterizer threads"
               % (args.llvmpipe_threads if args.llvmpipe_threads is not None else cores))
-    print("(CPU in % of one core; cs/s: context switches a second, all threads;"
-          " trips/s: X replies to the program a second)")
+    print("(CPU in % of one core; cs/s: context switches a second, all threads; wakes/s: the"
+          " program's voluntary ones, its wake-ups; trips/s: X replies to the program a second,"
+          " waited for or not)")
     comp = args.compositor != "none"
     head = "%-20s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
     if comp:
         head += " %8s %8s" % ("comp", "extra")
-    head += " %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "X cs/s", "RSS MB", "trips/s",
-                                             "Expose/s", "Put/frm", "round trips by kind")
+    head += " %8s %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "wakes/s", "X cs/s", "RSS MB",
+                                                  "trips/s", "Expose/s", "Put/frm",
+                                                  "round trips by kind")
     print(head)
     ref = runs.get("reference")
     ref_total = med(ref, "program") + med(ref, "x") if ref else None
@@ -471,8 +498,9 @@ def main():
             extra = c - idle_comp if s.program else None
             line += " %8.2f %8s" % (c, "%.2f" % extra if extra is not None else "-")
         t = traffic.get(row, {})
-        line += " %8s %8.0f %6s %8s %8s %8s  %s" % (
-            "%.0f" % med(rows, "program_cs") if s.program else "-", med(rows, "x_cs"),
+        line += " %8s %8s %8.0f %6s %8s %8s %8s  %s" % (
+            "%.0f" % med(rows, "program_cs") if s.program else "-",
+            "%.0f" % med(rows, "program_wakes") if s.program else "-", med(rows, "x_cs"),
             "%.0f" % med(rows, "rss") if s.program else "-",
             "%.1f" % t["trips"] if t else "-", "%.1f" % t["expose"] if t else "-",
             "%.2f" % (t["shm_put"] / 60.0) if t else "-", t.get("top", ""))

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Every core window of the program, for the stacking and the event filters.
+// Every core window of the program, for the stacking.
 std::vector<std::pair<xcb_window_t, bool>> all_windows;  // window, mapped
 
 Qt::MouseButton qt_button(uint8_t detail) {
@@ -96,11 +96,6 @@ void CoreInputWindows::place_one(Core& core, const QRegion& pixels, QPoint origi
     set_mapped(core.win, true);
   }
   core.box = box;
-}
-
-bool CoreInputWindows::ours(xcb_window_t win) {
-  return std::any_of(all_windows.begin(), all_windows.end(),
-                     [win](const auto& w) { return w.first == win; });
 }
 
 std::vector<xcb_window_t> CoreInputWindows::mapped() {

@@ -25,9 +25,8 @@ class CoreInputWindows {
   // the layer's device top-left on the root. An empty region unmaps its window.
   void place(const QRegion (&cores)[2], QPoint origin);
 
-  // Whether `win` is one of the program's core windows; handles a press or
-  // release on one (true: the event is the program's).
-  static bool ours(xcb_window_t win);
+  // Handles a press or release on one of the core windows (true: the event
+  // is the program's).
   bool take(const xcb_generic_event_t* ev);
 
   // Every core window that is mapped, to be kept right above the layers.

@@ -1,14 +1,18 @@
 #include "overlay/hard_key_watcher.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include "core/event_log.h"
+#include "overlay/shared_timer.h"
 #include "overlay/watcher.h"
 
 _HardKeyWatcher::_HardKeyWatcher(QCoreApplication* a, Watcher* w, std::unique_ptr<KeyState> k)
-    : QObject(nullptr), app(a), watcher(w), timer(new QTimer(this)), keys(std::move(k)) {
-  connect(timer, &QTimer::timeout, this, &_HardKeyWatcher::poll);
+    : QObject(nullptr),
+      app(a),
+      watcher(w),
+      timer(new SharedTimer(this, POLL_LEEWAY_MS)),
+      keys(std::move(k)) {
+  connect(timer, &SharedTimer::timeout, this, &_HardKeyWatcher::poll);
   timer->start(POLL_MS);
 }
 

@@ -11,7 +11,7 @@
 #include "overlay/key_state.h"
 
 class QCoreApplication;
-class QTimer;
+class SharedTimer;
 class Watcher;
 
 class _HardKeyWatcher : public QObject {
@@ -21,6 +21,10 @@ class _HardKeyWatcher : public QObject {
   // Fast enough that an ordinary key press (about 100 ms) is not missed, slow
   // enough to cost nothing.
   static constexpr int POLL_MS = 45;
+  // Half a frame: while the watcher draws, a poll comes on the frame nearest
+  // its time instead of waking the program on its own; the polls still come
+  // every 45 ms on average, and exactly then while nothing is drawn.
+  static constexpr int POLL_LEEWAY_MS = 8;
 
   // Starts polling at once. `keys` is the platform's key state unless a test
   // scripts one.
@@ -31,7 +35,7 @@ class _HardKeyWatcher : public QObject {
 
   QCoreApplication* app;
   Watcher* watcher;
-  QTimer* timer;
+  SharedTimer* timer;
   bool _esc_down = false;  // Esc seen down and not released since
   bool _pat_down = false;  // the chord seen complete and not broken since
   std::unique_ptr<KeyState> keys;

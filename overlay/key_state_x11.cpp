@@ -7,6 +7,7 @@
 #include <QX11Info>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XKB.h>
 #include <xcb/xcb.h>
 // clang-format on
@@ -18,10 +19,48 @@
 
 namespace {
 
-// Reads the server's key map with one XQueryKeymap on the application's own X
-// connection. Nothing is grabbed, so every key still goes to the focused
-// window. A virtual-key code stands for every keycode that carries one of its
-// keysyms (both Ctrl keys, both Alt keys).
+// A connection of its own to the server of `display` on which the server
+// reports every key going down or up (XInput2 raw key events, from 2.1 on
+// whatever is grabbed), or none.
+struct RawKeyEvents {
+  Display* display = nullptr;
+  int xi_opcode = 0;
+};
+
+RawKeyEvents open_raw_key_events(Display* qt_display) {
+  Display* d = XOpenDisplay(DisplayString(qt_display));
+  if (!d) return {};
+  int opcode = 0, event = 0, error = 0, major = 2, minor = 2;
+  if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error) ||
+      XIQueryVersion(d, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
+    XCloseDisplay(d);
+    return {};
+  }
+  unsigned char bits[XIMaskLen(XI_RawKeyRelease)] = {};
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  XIEventMask mask;
+  mask.deviceid = XIAllMasterDevices;
+  mask.mask_len = sizeof bits;
+  mask.mask = bits;
+  XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  XSync(d, False);
+  return {d, opcode};
+}
+
+// Reads the server's key map with XQueryKeymap. Nothing is grabbed, so every
+// key still goes to the focused window. A virtual-key code stands for every
+// keycode that carries one of its keysyms (both Ctrl keys, both Alt keys).
+//
+// The key map is asked for only when a key went down or up since the last
+// reading; otherwise the last answer still holds. XInput2 raw key events say
+// so: the server sends them for every key of every keyboard (XTest's
+// included), whichever window has the focus and whatever is grabbed. They go
+// to a connection of this reader's own that no thread waits on, and wait
+// there until the next reading takes them, so a key struck in another program
+// wakes nothing, and a poll while no key changed costs one read of an empty
+// socket and no round trip. Without XInput2, or without that connection, each
+// reading asks on Qt's connection.
 //
 // Which keycodes those are follows the keyboard mapping as it changes
 // (setxkbmap, xmodmap, a desktop's layout switch, the keymap a Wayland
@@ -29,7 +68,7 @@ namespace {
 // Qt's event stream, and the next reading looks the keycodes up afresh.
 class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
  public:
-  explicit X11Keys(Display* display) : display_(display) {
+  explicit X11Keys(Display* display) : display_(display), raw_(open_raw_key_events(display)) {
     int opcode = 0, error = 0;
     if (!XQueryExtension(display_, "XKEYBOARD", &opcode, &xkb_event_, &error)) xkb_event_ = -1;
     look_up_keycodes();
@@ -38,15 +77,26 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
 
   ~X11Keys() override {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    if (raw_.display) XCloseDisplay(raw_.display);
   }
 
   KeySnapshot read() override {
-    if (mapping_changed_) look_up_keycodes();
-    char keys[32];
-    XQueryKeymap(display_, keys);
+    const bool remapped = mapping_changed_;
+    if (remapped) look_up_keycodes();
+    if (!raw_.display) {
+      XQueryKeymap(display_, keys_);
+    } else if (keys_changed() || !read_once_) {
+      // Asked after the events are taken: an event that comes in meanwhile
+      // makes the next reading ask again.
+      XQueryKeymap(raw_.display, keys_);
+    } else if (!remapped) {
+      return last_;
+    }
+    read_once_ = true;
     KeySnapshot snapshot;
     for (const Binding& b : bindings_)
-      if (keys[b.keycode / 8] & (1 << (b.keycode % 8))) snapshot.set_down(b.vk);
+      if (keys_[b.keycode / 8] & (1 << (b.keycode % 8))) snapshot.set_down(b.vk);
+    last_ = snapshot;
     return snapshot;
   }
 
@@ -111,7 +161,25 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
         if (s == sym) bindings_.push_back({key.vk, keycode});
   }
 
+  // Whether a raw key event came since the last reading; takes them all.
+  // XPending reads what the server sent without waiting for more.
+  bool keys_changed() {
+    bool changed = false;
+    while (XPending(raw_.display)) {
+      XEvent ev;
+      XNextEvent(raw_.display, &ev);
+      if (ev.xcookie.type == GenericEvent && ev.xcookie.extension == raw_.xi_opcode &&
+          (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
+        changed = true;
+    }
+    return changed;
+  }
+
   Display* display_;
+  RawKeyEvents raw_;
+  char keys_[32] = {};  // the last key map read
+  bool read_once_ = false;
+  KeySnapshot last_;
   int xkb_event_ = -1;  // the XKEYBOARD extension's first event code; -1: none
   bool mapping_changed_ = false;
   std::vector<Binding> bindings_;

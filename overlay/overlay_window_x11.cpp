@@ -1,16 +1,17 @@
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 #include <algorithm>
 #include <cstdlib>
 
+#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include "overlay/core_input_x11.h"
 #include "overlay/overlay_window.h"
+#include "overlay/xwayland_wake_x11.h"
 
 // An override-redirect window: the window manager never sees it, so it is on
 // every workspace, never framed, tiled, moved or resized, and in no taskbar or
@@ -33,30 +34,49 @@ namespace {
 // mapped or restacked directly above one of the program's own windows; the
 // cores' input windows right above them, and the program's other windows (the
 // ON/OFF popup) after those, so the popup stays above the layer.
-class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
+// Note: watched on a connection of its own instead of Qt's, because Qt drops a
+// ConfigureNotify when another one reported to the same window follows in its
+// queue: on the root that is any window's, and the cores move every frame, so
+// the restack of another window above them went unseen on a busy machine.
+class X11KeepOnTop final : public KeepOnTop {
  public:
   explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
-      : overlays_(overlays), conn_(QX11Info::connection()), root_(QX11Info::appRootWindow()) {
-    // Adds to the events Qt already asked for on the root window.
-    xcb_get_window_attributes_reply_t* attrs =
-        xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, root_), nullptr);
-    const uint32_t mask = (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    free(attrs);
-    xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(conn_);
-    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+      : overlays_(overlays),
+        conn_(QX11Info::connection()),
+        root_(QX11Info::appRootWindow()),
+        id_base_(xcb_get_setup(conn_)->resource_id_base),
+        id_mask_(xcb_get_setup(conn_)->resource_id_mask),
+        watch_(xcb_connect(DisplayString(QX11Info::display()), nullptr)) {
+    if (xcb_connection_has_error(watch_)) return;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(watch_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(watch_);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(watch_), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { read(); });
   }
   ~X11KeepOnTop() override {
-    if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
+    notifier_.reset();
+    xcb_disconnect(watch_);
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+ private:
+  void read() {
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(watch_)) {
+      handle(ev);
+      free(ev);
+    }
+  }
+
+  void handle(const xcb_generic_event_t* ev) {
     switch (ev->response_type & 0x7f) {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
-        if (map->event == root_ && !ours(map->window)) raise();
+        if (map->event != root_) break;
+        if (!ours(map->window))
+          raise();
+        else if (qt_window(map->window))
+          wake_.mapped();
         break;
       }
       case XCB_CONFIGURE_NOTIFY: {
@@ -66,23 +86,26 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
       }
       default: break;
     }
-    return false;
   }
 
- private:
-  // The program's windows that exist on the server.
-  static std::vector<xcb_window_t> own_windows() {
-    std::vector<xcb_window_t> out;
-    for (QWindow* w : QGuiApplication::allWindows())
-      if (w->handle()) out.push_back(static_cast<xcb_window_t>(w->winId()));
-    return out;
+  // Whether the program's connection made `win`, by its id: a window is named
+  // by the client that creates it, from the range the server gave that client.
+  // Note: by the range instead of the windows alive now, because a window
+  // manager may restack another window right above one of ours that is gone
+  // by the time the event is read: sway raises the window it gives the focus
+  // back to just above the ON/OFF popup that has just closed, and the cores
+  // left below it lose their presses to it.
+  bool ours(xcb_window_t win) const {
+    return win != XCB_WINDOW_NONE && (win & ~id_mask_) == id_base_;
   }
 
-  static bool ours(xcb_window_t win) {
-    if (win == XCB_WINDOW_NONE) return false;
-    if (CoreInputWindows::ours(win)) return true;
-    const std::vector<xcb_window_t> own = own_windows();
-    return std::find(own.begin(), own.end(), win) != own.end();
+  // Whether `win` is one of the program's Qt windows (the layers, the popup),
+  // not a core's input window.
+  static bool qt_window(xcb_window_t win) {
+    const QWindowList all = QGuiApplication::allWindows();
+    return std::any_of(all.begin(), all.end(), [win](QWindow* w) {
+      return w->handle() && static_cast<xcb_window_t>(w->winId()) == win;
+    });
   }
 
   void raise() {
@@ -107,6 +130,10 @@ class X11KeepOnTop final : public KeepOnTop, public QAbstractNativeEventFilter {
   std::vector<QWidget*> overlays_;
   xcb_connection_t* conn_;
   xcb_window_t root_;
+  uint32_t id_base_, id_mask_;
+  xcb_connection_t* watch_;  // sees the root's children come and go
+  std::unique_ptr<QSocketNotifier> notifier_;
+  XWaylandWake wake_{conn_, root_, overlays_};
 };
 
 }  // namespace

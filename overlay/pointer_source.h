@@ -10,14 +10,14 @@ class PointerSource {
   virtual ~PointerSource() = default;
   // The position now: always asks the window system.
   virtual QPoint pos() = 0;
-  // The position for one sample: asks the window system only when the pointer
-  // may have moved since the last answer, and otherwise repeats that answer. A
-  // move is seen by the sample after it at the latest.
+  // The position for one of the samples that come every 16 ms, where the
+  // window system can give it without waiting: a move is seen by the sample
+  // after the one it follows at the latest.
   virtual QPoint sample() = 0;
 };
 
-// The platform's source: on X11 one that asks only after the server reported
-// motion; elsewhere, or where that cannot be had, Qt's.
+// The platform's source: on X11 one that asks a sample ahead on a connection
+// of its own; elsewhere, or where that cannot be had, Qt's.
 std::unique_ptr<PointerSource> make_pointer_source();
 
 // Asks Qt at every sample.

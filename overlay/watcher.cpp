@@ -14,6 +14,7 @@
 #include "overlay/orb_look.h"
 #include "overlay/overlay_window.h"
 #include "overlay/screen_layer.h"
+#include "overlay/shared_timer.h"
 #include "overlay/window_shape.h"
 
 // Note: `brain` loads its file in the member initializer list, so before the
@@ -53,14 +54,17 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   rng = make_random_source();
   // Every other field starts at its value in the class.
 
-  timer = new QTimer(this);
-  connect(timer, &QTimer::timeout, this, &Watcher::tick);
+  // The frame and the pointer sample, started together with one period, come
+  // on one wake-up of the program, in the order the timers were made: the
+  // sample first, so that the frame eases toward the pointer just read.
+  mouse_timer = new SharedTimer(this);
+  timer = new SharedTimer(this);
+  connect(timer, &SharedTimer::timeout, this, &Watcher::tick);
   timer->start(1000 / FPS);
-  mouse_timer = new QTimer(this);
-  connect(mouse_timer, &QTimer::timeout, this, &Watcher::read_mouse);
+  connect(mouse_timer, &SharedTimer::timeout, this, &Watcher::read_mouse);
   mouse_timer->start(MOUSE_INTERVAL_MS);
-  scan_timer = new QTimer(this);
-  connect(scan_timer, &QTimer::timeout, this, &Watcher::scan);
+  scan_timer = new SharedTimer(this, SCAN_LEEWAY_MS);
+  connect(scan_timer, &SharedTimer::timeout, this, &Watcher::scan);
   scan_timer->start(SCAN_INTERVAL_MS);
 
   const QString greeting = QString::fromUtf8(greeting_for(orv::time_slot()));

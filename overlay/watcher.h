@@ -37,7 +37,7 @@ class KeepOnTop;
 class QPainter;
 class QScreen;
 class QTextDocument;
-class QTimer;
+class SharedTimer;
 class WindowShape;
 
 class Watcher : public QWidget {
@@ -68,6 +68,9 @@ class Watcher : public QWidget {
 
   static constexpr int64_t MENU_GAP_MS = 350;
   static constexpr int SCAN_INTERVAL_MS = 1000;
+  // Half a frame: a scan comes on the frame nearest its time rather than
+  // waking the program between two frames.
+  static constexpr int SCAN_LEEWAY_MS = 8;
   static constexpr double STATE_HOLD_WARN_SEC = 6.0;    // long enough to be seen, short
   static constexpr double STATE_HOLD_ALERT_SEC = 10.0;  // enough to mean "still going on"
 
@@ -150,9 +153,9 @@ class Watcher : public QWidget {
   double radius = 12.0;
   std::string state = "guard";
   bool visible_on = true;
-  QTimer* timer = nullptr;
-  QTimer* mouse_timer = nullptr;
-  QTimer* scan_timer = nullptr;
+  SharedTimer* timer = nullptr;
+  SharedTimer* mouse_timer = nullptr;
+  SharedTimer* scan_timer = nullptr;
 
   // Speech: the one bubble slot.
   QString say_text;

@@ -1,9 +1,9 @@
 #include <QCursor>
-#include <QTimer>
 
 #include "core/clock.h"
 #include "overlay/onoff_popup.h"
 #include "overlay/popup_placement.h"
+#include "overlay/shared_timer.h"
 #include "overlay/watcher.h"
 
 QWidget* Watcher::show_onoff_menu(const QRect& beside) {
@@ -35,7 +35,7 @@ void Watcher::apply(bool on) {
   request_repaint();
   // Switched off, the watcher does no work at all: its handlers would only
   // return, so their timers stop until it is switched on again.
-  for (QTimer* t : {timer, mouse_timer, scan_timer}) {
+  for (SharedTimer* t : {timer, mouse_timer, scan_timer}) {
     if (!on)
       t->stop();
     else if (!was_on)

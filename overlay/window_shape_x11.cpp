@@ -2,10 +2,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMetaObject>
 #include <QWidget>
-#include <QWindow>
 #include <QX11Info>
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include <xcb/shape.h>
@@ -44,9 +41,12 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
 //
 // What a grown bounding shape uncovers needs no repaint of its own: the window's
 // background pixel is transparent black, which the server fills in itself, and
-// the frame that grew the shape flushes everything drawn after sending it. So
-// the Expose events that lie inside what the last change added are dropped
-// before Qt sees them; otherwise each would flush again, row by row of the shape.
+// the frame that grew the shape draws everything after sending it. Every frame
+// draws all that is drawn (the orb breathes), so once the window is shown it
+// asks the server for no Expose events at all: a gliding orb otherwise brings
+// a dozen of them, one per band of what each change uncovers, waking the
+// program between frames. While the window is unmapped it asks for them
+// again, for Qt to see it shown once more.
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w)
@@ -79,6 +79,11 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     if (fresh) {
       const uint32_t transparent = 0;
       xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
+      xcb_get_window_attributes_reply_t* attrs =
+          xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, win_), nullptr);
+      qt_events_ = attrs ? attrs->your_event_mask : 0;
+      free(attrs);
+      exposures_ = qt_events_ & XCB_EVENT_MASK_EXPOSURE;
     }
 
     // The layer takes no press itself: the core windows do.
@@ -104,7 +109,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     QRegion shown = shown_;
     if (fresh || cut != cut_ || !on || !fits(need, shown_)) shown = on ? grown(need, ROOM) : need;
     if (fresh || shown != shown_ || cut != cut_) {
-      added_ = !fresh && cut && cut_ ? shown.subtracted(shown_) : QRegion();
       if (cut)
         send(XCB_SHAPE_SK_BOUNDING, shown);
       else
@@ -129,7 +133,20 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
             follow(last_, last_on_);
           },
           Qt::QueuedConnection);
-    return (ev->response_type & 0x7f) == XCB_EXPOSE && uncovered_by_shape(ev);
+    switch (ev->response_type & 0x7f) {
+      case XCB_EXPOSE: {
+        // Qt still sees this one, the last of the window's first showing.
+        const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
+        if (ex->window == win_ && ex->count == 0) ask_exposures(false);
+        break;
+      }
+      case XCB_UNMAP_NOTIFY:
+        if (reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->window == win_)
+          ask_exposures(true);
+        break;
+      default: break;
+    }
+    return false;
   }
 
  private:
@@ -150,10 +167,10 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
   // Device pixels of room the bounding shape keeps around what is drawn. Every
-  // bounding-shape change makes the X server expose what it uncovers, which
-  // the program then repaints and flushes with a round trip each: with the
-  // room, a gliding orb sends a new one every few frames instead of on every
-  // frame. (The input shape changes expose nothing, so it stays exact.)
+  // bounding-shape change makes the X server clip the desktop-sized window
+  // anew and fill what it uncovers: with the room, a gliding orb sends a new
+  // one every few frames instead of on every frame. (The cores' input shapes
+  // uncover nothing, so they stay exact.)
   static constexpr int ROOM = 12;
 
   static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
@@ -177,20 +194,13 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
            a.core == b.core && a.widest == b.widest && a.bubble == b.bubble;
   }
 
-  // True for an Expose of this window, already shown, that lies in what the
-  // last bounding-shape change added; the change's last event ends the match.
-  bool uncovered_by_shape(const xcb_generic_event_t* ev) {
-    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
-    if (ex->window != win_ || added_.isEmpty() || !window_.windowHandle() ||
-        !window_.windowHandle()->isExposed())
-      return false;
-    // The server exposes the bands of what it added; a band of another cut
-    // (part of it hidden under another window) falls to Qt, which is safe.
-    const QRect r(ex->x, ex->y, ex->width, ex->height);
-    if (std::none_of(added_.begin(), added_.end(), [&r](const QRect& a) { return a.contains(r); }))
-      return false;
-    if (ex->count == 0) added_ = QRegion();
-    return true;
+  // Adds the Expose events to, or takes them from, those Qt asked for.
+  void ask_exposures(bool on) {
+    if (on == exposures_ || !(qt_events_ & XCB_EVENT_MASK_EXPOSURE)) return;
+    exposures_ = on;
+    const uint32_t mask = on ? qt_events_ : qt_events_ & ~XCB_EVENT_MASK_EXPOSURE;
+    xcb_change_window_attributes(conn_, win_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(conn_);
   }
 
   void send(xcb_shape_kind_t kind, const QRegion& region) {
@@ -208,10 +218,11 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
   CoreInputWindows core_windows_{window_, conn_};
-  QRegion input_;      // the cores' pixels now, device pixels
-  DrawnBounds cores_;  // where the cores were when it was worked out
-  QRegion shown_;      // the bounding shape it has now (none while a compositor blends)
-  QRegion added_;      // what the last change of the bounding shape added to it
+  QRegion input_;           // the cores' pixels now, device pixels
+  DrawnBounds cores_;       // where the cores were when it was worked out
+  QRegion shown_;           // the bounding shape it has now (none while a compositor blends)
+  uint32_t qt_events_ = 0;  // the events Qt asked for on the window
+  bool exposures_ = false;  // whether the server sends the window Expose events now
   bool cut_ = false;
   DrawnBounds last_;
   bool last_on_ = true;

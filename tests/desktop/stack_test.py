@@ -75,9 +75,6 @@ class Stack:
 
 
 # Faults of the program on the Wayland stacks, not mended yet.
-SWAY_SECOND_POPUP = ("once a popup has been closed by a click outside it, a right press on "
-                     "the core opens no second one")
-WESTON_LATE_VIEW = "weston shows the layer only once another window has been mapped after it"
 
 STACKS = [
     Stack("xvfb", focus="x",
@@ -92,13 +89,9 @@ STACKS = [
     Stack("mutter", wm=[["mutter", "--x11", "--replace"]], dbus=True, composited=True,
           env={"LIBGL_ALWAYS_SOFTWARE": "1"}),
     Stack("metacity", wm=[["metacity", "--replace"]], dbus=True, composited=True),
-    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session",
-          known=dict.fromkeys(["focus after press", "switched off", "way back"],
-                              SWAY_SECOND_POPUP)),
+    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session"),
     Stack("weston", session=Weston(), composited=True, focus="x",
-          workspaces="weston's desktop shell has no workspaces",
-          known=dict.fromkeys(["shows", "core opens popup", "focus after press", "switched off",
-                               "way back"], WESTON_LATE_VIEW)),
+          workspaces="weston's desktop shell has no workspaces"),
 ]
 
 
@@ -150,6 +143,8 @@ class Run:
                     raise
                 d.others[-1].kill()
         self.give_focus(self.user)
+        if hasattr(s.session, "rest_pointer"):
+            s.session.rest_pointer(d)
         self.pointer.hold(*POINTER)
         x, y, w, h = geometry(d, self.user.wid)
         # Compared with the desktop: the inside of the user's window, whose

@@ -11,8 +11,9 @@ so its X clients and xdotool talk to the XWayland display each one starts.
 - weston with --xwayland. Its headless backend gives the seat neither pointer
   nor keyboard: XTEST pointer motion then crashes XWayland 22 and XTEST keys
   reach no window. So weston runs on its X11 backend inside a private Xvfb, which
-  gives it a real seat; input goes through XTEST inside XWayland, and the screen
-  is weston's output window on that Xvfb.
+  gives it a real seat; input goes through XTEST inside XWayland (weston 10
+  places X windows elsewhere than X says, so its own pointer would land beside
+  them), and the screen is weston's output window on that Xvfb.
 """
 
 import glob
@@ -115,9 +116,22 @@ class Weston:
              "--height=%d" % height, "--use-pixman", "--xwayland", "--socket=wayland-orv",
              "--log=" + log], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         d.env["WAYLAND_DISPLAY"] = "wayland-orv"
+        self.size = (width, height)
         return d.wait_for(
             lambda: (re.findall(r"xserver listening on display (:\d+)", _read(log) or "") or
                      [None])[0], 20, "weston's XWayland display")
+
+    def rest_pointer(self, d):
+        """The seat's pointer moved once to the middle of the output, over the
+        windows open now, as a user's mouse rests on the screen: weston then
+        gives the pointer focus to the window beneath it (it does not for a
+        window that opens under a pointer that never moved), so XWayland has
+        it. The X11 backend moves weston's pointer by the host pointer's
+        steps, so it goes to the corner first."""
+        w, h = self.size
+        for x, y in ((0, 0), (w // 2, h // 2)):
+            subprocess.run(["xdotool", "mousemove", str(x), str(y)],
+                           env=dict(d.env, DISPLAY=self.host), check=True)
 
     def grab(self, d, png):
         subprocess.run(["import", "-window", "root", png], env=dict(d.env, DISPLAY=self.host),

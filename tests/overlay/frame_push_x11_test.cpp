@@ -19,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include "overlay/line_tables.h"
+#include "overlay/shared_timer.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
@@ -48,7 +49,7 @@ class FramePushTest : public WatcherTest {
   // Frames are driven by hand; a timer firing while the test waits for the
   // server would make the scene unscripted. (Switching on starts them again.)
   void stop_timers() {
-    for (QTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
+    for (SharedTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
   }
 
   // Lets queued work (an exposure's push) run and the server catch up.

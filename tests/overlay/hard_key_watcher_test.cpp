@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data_dir.h"
+#include "overlay/shared_timer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watcher_fixture.h"
 

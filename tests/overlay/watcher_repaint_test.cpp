@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "overlay/line_tables.h"
+#include "overlay/shared_timer.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
@@ -141,7 +142,7 @@ class RepaintTest : public WatcherTest {
   // Frames are driven by hand; a timer firing in between would make the scene
   // unscripted. (Switching on starts them again.)
   void stop_timers() {
-    for (QTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
+    for (SharedTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
   }
 
   PaintRecorder recorder;
