@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTimer>
 #include <QWindow>
 #include <QtMath>  // M_PI, which a strict C++ library need not declare
 #include <cmath>
@@ -23,6 +22,7 @@
 
 #include "bench/allocation_count.h"
 #include "core/clock.h"
+#include "overlay/shared_timer.h"
 #include "overlay/watcher.h"
 
 namespace {
