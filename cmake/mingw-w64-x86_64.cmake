@@ -34,7 +34,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The static Qt is built with a section per function: unused ones are dropped.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
 
-set(ORV_BENCH OFF CACHE BOOL "Benchmarks measure the native build")
+# orvalune-bench, for what is counted rather than timed under Wine (a frame's
+# allocations), given Google Benchmark's sources (Debian package benchmark:
+# scripts/debian_source.sh benchmark DIR).
+set(ORV_BENCHMARK_SOURCE_DIR "" CACHE PATH "Google Benchmark sources, built for the target")
+if(NOT ORV_BENCHMARK_SOURCE_DIR)
+  set(ORV_BENCH OFF CACHE BOOL "No Google Benchmark sources given (ORV_BENCHMARK_SOURCE_DIR)")
+endif()
 set(ORV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest sources (Debian package googletest), built for the target")
 # Each test runs under Wine, in a Wine prefix kept in the build tree.

@@ -1,7 +1,10 @@
 #include "overlay/bubble.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const char* colour,
@@ -23,6 +26,11 @@ const QTextDocument& bubble_document(const QString& html, const char* colour, in
   static int last_width = -1;
   if (!doc || html != last_html || colour != last_colour || text_width != last_width) {
     doc = make_bubble_document(html, colour, text_width);
+    // Laid out now, and each line's shaped glyphs kept: a document's lines
+    // otherwise drop them after every draw and shape the text again for the
+    // next, which was most of the cost of a frame with a bubble up.
+    doc->documentLayout();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) b.layout()->setCacheEnabled(true);
     last_html = html;
     last_colour = colour;
     last_width = text_width;

@@ -15,9 +15,10 @@ std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const c
                                                     int text_width);
 
 // The same, kept: the last document asked for is laid out once and handed out
-// again while text, colour and width stay the same. The frame loop asks for the
-// same bubble on every frame while it is up, and laying it out again each time
-// was most of a frame's cost. GUI thread only.
+// again while text, colour and width stay the same, its shaped glyphs kept. The
+// frame loop asks for the same bubble on every frame while it is up, and laying
+// it out or shaping it again each time was most of a frame's cost. GUI thread
+// only.
 const QTextDocument& bubble_document(const QString& html, const char* colour, int text_width);
 
 // The bubble for a document of `ideal_width` x `height` whose first orb sits at

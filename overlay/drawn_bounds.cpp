@@ -57,6 +57,14 @@ void add_core(QVector<QRect>& rows, QPointF c, double reach) {
   }
 }
 
+// The rows of one orb, kept from call to call so that building them allocates
+// nothing once they have room (these run on every frame). GUI thread only.
+QVector<QRect>& row_buffer() {
+  static QVector<QRect> rows;
+  rows.clear();  // keeps the room
+  return rows;
+}
+
 QRegion from_rows(const QVector<QRect>& rows) {
   // Note: setRects wants rectangles that do not overlap, and two orbs' rows do;
   // so each orb's rows go in separately and the regions are joined.
@@ -102,11 +110,20 @@ QRegion bounds_boxes(const DrawnBounds& b) {
   return region;
 }
 
+RepaintBoxes repaint_boxes(const DrawnBounds& b) {
+  RepaintBoxes boxes;
+  if (b.empty) return boxes;
+  boxes.add(box(b.orbs[0], b.reach));
+  boxes.add(box(b.orbs[1], b.reach));
+  if (!b.bubble.isEmpty()) boxes.add(b.bubble.toAlignedRect());
+  return boxes;
+}
+
 QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
   if (b.empty) return {};
   QRegion region;
   for (const QPointF& c : b.orbs) {
-    QVector<QRect> rows;
+    QVector<QRect>& rows = row_buffer();
     add_disc(rows, c * dpr, reach * dpr);
     region += from_rows(rows);
   }
@@ -123,7 +140,7 @@ QRegion core_pixels(const DrawnBounds& b, double dpr) {
   if (b.empty) return {};
   QRegion region;
   for (const QPointF& c : b.orbs) {
-    QVector<QRect> rows;
+    QVector<QRect>& rows = row_buffer();
     add_core(rows, c * dpr, b.core * dpr);
     region += from_rows(rows);
   }

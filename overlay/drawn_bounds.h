@@ -11,6 +11,8 @@
 #include <QTransform>
 #include <string>
 
+#include "overlay/repaint_boxes.h"
+
 struct DrawnBounds {
   QPointF orbs[2];
   double reach = 0;   // radius of each orb's disc now
@@ -33,6 +35,9 @@ DrawnBounds mapped(DrawnBounds b, const QTransform& view);
 // The bounds as a few whole-pixel rectangles: a square per orb and the bubble's
 // box. Cheap to repaint and to flush.
 QRegion bounds_boxes(const DrawnBounds& b);
+
+// The same boxes as a list that a frame keeps without the heap.
+RepaintBoxes repaint_boxes(const DrawnBounds& b);
 
 // Every whole pixel that the orbs' discs of radius `reach` or the bubble's box
 // touch, on a window of `dpr` device pixels per unit, in device pixels.

@@ -6,23 +6,33 @@
 // neither: each frame paints what it repaints into a small image of its own
 // and hands those pixels to the window system at once.
 
-#include <QRegion>
+#include <functional>
 #include <memory>
 
+#include "overlay/repaint_boxes.h"
+
+class QPainter;
 class QWidget;
 
 class FramePush {
  public:
   virtual ~FramePush() = default;
 
-  // Paints `region` (the window's logical coordinates) through the window's
-  // paint handler, onto transparent pixels, and puts it on the window.
-  virtual void push(const QRegion& region) = 0;
+  // Paints `boxes` (the window's logical coordinates) onto transparent pixels
+  // with the pusher's paint function and puts them on the window.
+  virtual void push(const RepaintBoxes& boxes) = 0;
 };
 
-// The pusher for `window`, which it takes out of Qt's own repainting, or
+// Draws a frame with `p`, which the pusher has placed so that it draws in the
+// window's logical coordinates; it must draw the pixels the window's paint
+// handler draws. The painter is the pusher's own and lives from frame
+// to frame: what the function leaves set (pen, brush, font) stays set.
+using PaintFrame = std::function<void(QPainter& p)>;
+
+// The pusher for `window`, drawing with `paint`, which it takes out of Qt's own
+// repainting, or
 // nullptr where Qt's repaint serves: another platform than X11, a server whose
 // pixel layout differs from ours, or a window drawn at a scale factor other
 // than 1 (there Qt's store paints in device pixels that a small image placed at
 // whole logical pixels would not meet exactly).
-std::unique_ptr<FramePush> make_frame_push(QWidget& window);
+std::unique_ptr<FramePush> make_frame_push(QWidget& window, PaintFrame paint);

@@ -2,11 +2,13 @@
 #include <QAbstractNativeEventFilter>
 #include <QImage>
 #include <QMetaObject>
+#include <QPainter>
 #include <QSysInfo>
 #include <QWidget>
 #include <QX11Info>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -16,15 +18,22 @@
 namespace {
 
 // Each frame is painted into `scratch_` (kept between frames and grown only
-// when a frame needs more room) and sent with plain PutImage requests: the
+// when a frame needs more room, with a painter open on it all the while, so
+// that a frame sets no painter up) and sent with plain PutImage requests: the
 // pixels travel in the request, so nothing is shared with the server and
 // nothing has to wait for it. Qt's repainting of the window is switched off;
 // what the server exposes is pushed again from the last frame's region (the
 // window's background pixel, transparent black, covers the rest).
 class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
  public:
-  X11FramePush(QWidget& w, xcb_connection_t* conn, xcb_window_t win, uint8_t depth)
-      : window_(w), conn_(conn), win_(win), depth_(depth), gc_(xcb_generate_id(conn)) {
+  X11FramePush(QWidget& w, PaintFrame paint, xcb_connection_t* conn, xcb_window_t win,
+               uint8_t depth)
+      : window_(w),
+        paint_(std::move(paint)),
+        conn_(conn),
+        win_(win),
+        depth_(depth),
+        gc_(xcb_generate_id(conn)) {
     const uint32_t no_exposures = 0;
     xcb_create_gc(conn_, gc_, win_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
     const uint32_t transparent = 0;
@@ -39,20 +48,26 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
     xcb_free_gc(conn_, gc_);
   }
 
-  void push(const QRegion& region) override {
-    const QRegion r = region & window_.rect();
+  void push(const RepaintBoxes& boxes) override {
+    const RepaintBoxes r = boxes.intersected(window_.rect());
     last_ = r;
-    if (r.isEmpty()) return;
+    if (r.empty()) return;
     // The image covers the region with a margin, held inside the window, so
     // that whatever the painter cuts off at the image's edge lies far from
     // every pixel pushed, as the window's own edges do for a full repaint.
-    const QRect box = r.boundingRect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN) & window_.rect();
-    if (scratch_.width() < box.width() || scratch_.height() < box.height())
+    const QRect box = r.bounding_rect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN) & window_.rect();
+    if (scratch_.width() < box.width() || scratch_.height() < box.height()) {
+      if (painter_.isActive()) painter_.end();
       scratch_ = QImage(std::max(scratch_.width(), round_up(box.width())),
                         std::max(scratch_.height(), round_up(box.height())),
                         QImage::Format_ARGB32_Premultiplied);
+      painter_.begin(&scratch_);
+    }
     for (const QRect& part : r) clear(part.translated(-box.topLeft()));
-    window_.render(&scratch_, r.boundingRect().topLeft() - box.topLeft(), r, QWidget::DrawChildren);
+    // Note: no clip to the region: whatever is drawn outside it is neither
+    // cleared nor pushed, and within it a clip would change no pixel.
+    painter_.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
+    paint_(painter_);
     for (const QRect& part : r) put(part, part.translated(-box.topLeft()));
     xcb_flush(conn_);
   }
@@ -71,11 +86,13 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
       QMetaObject::invokeMethod(
           &window_,
           [this] {
-            const QRegion again = exposed_ & last_;
+            const QRegion again = exposed_ & last_.region();
             exposed_ = QRegion();
             if (!again.isEmpty()) {
-              const QRegion keep = last_;
-              push(again);
+              const RepaintBoxes keep = last_;
+              RepaintBoxes boxes;
+              for (const QRect& part : again) boxes.add(part);
+              push(boxes);
               last_ = keep;
             }
           },
@@ -118,20 +135,22 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
   }
 
   QWidget& window_;
+  const PaintFrame paint_;
   xcb_connection_t* conn_;
   const xcb_window_t win_;
   const uint8_t depth_;
   const xcb_gcontext_t gc_;
   uint64_t max_bytes_ = 0;
   QImage scratch_;
+  QPainter painter_;  // open on scratch_ while it has pixels; ended before it goes
   std::vector<uint8_t> staging_;
-  QRegion last_;     // what the last frame pushed: all that may hold pixels
-  QRegion exposed_;  // what the server exposed and is still to be pushed
+  RepaintBoxes last_;  // what the last frame pushed: all that may hold pixels
+  QRegion exposed_;    // what the server exposed and is still to be pushed
 };
 
 }  // namespace
 
-std::unique_ptr<FramePush> make_frame_push(QWidget& window) {
+std::unique_ptr<FramePush> make_frame_push(QWidget& window, PaintFrame paint) {
   if (!QX11Info::isPlatformX11()) return nullptr;
   xcb_connection_t* conn = QX11Info::connection();
   const auto win = static_cast<xcb_window_t>(window.winId());
@@ -146,5 +165,5 @@ std::unique_ptr<FramePush> make_frame_push(QWidget& window) {
   free(geo);
   // 24 and 32 bits deep both take 32-bit pixels; anything else is Qt's.
   if (depth != 24 && depth != 32) return nullptr;
-  return std::make_unique<X11FramePush>(window, conn, win, depth);
+  return std::make_unique<X11FramePush>(window, std::move(paint), conn, win, depth);
 }

@@ -27,12 +27,17 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   // else one per screen, the watcher's own over the primary one.
   const bool one = desk.one_scale();
   make_overlay_window(*this, screens.front(), one ? v : screens.front()->geometry());
-  surfaces_.push_back({this, one ? QPointF() : desk.area(0).topLeft() - v.topLeft(), 1,
-                       make_frame_push(*this), make_window_shape(*this), QRegion()});
+  auto add_surface = [this](QWidget& window, QPointF offset, double zoom) {
+    // A pusher draws the companion as its window sees it at that frame.
+    const size_t i = surfaces_.size();
+    auto paint = [this, i](QPainter& p) { paint_companion(p, view_of(surfaces_[i])); };
+    surfaces_.push_back({&window, offset, zoom, make_frame_push(window, paint),
+                         make_window_shape(window), RepaintBoxes()});
+  };
+  add_surface(*this, one ? QPointF() : desk.area(0).topLeft() - v.topLeft(), 1);
   for (int i = 1; !one && i < desk.count(); ++i) {
-    auto* layer = new ScreenLayer(*this, screens[static_cast<size_t>(i)]);
-    surfaces_.push_back({layer, desk.area(i).topLeft() - v.topLeft(), 1 / desk.unit(i),
-                         make_frame_push(*layer), make_window_shape(*layer), QRegion()});
+    add_surface(*new ScreenLayer(*this, screens[static_cast<size_t>(i)]),
+                desk.area(i).topLeft() - v.topLeft(), 1 / desk.unit(i));
   }
   std::vector<QWidget*> windows;
   for (const Surface& s : surfaces_) windows.push_back(s.window);

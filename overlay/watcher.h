@@ -131,6 +131,10 @@ class Watcher : public QWidget {
   // The paint handler of every overlay window: the watcher's own and each
   // ScreenLayer's. Draws the companion as seen from `window`.
   void paint_window(QWidget& window, QPaintEvent* e);
+  // The companion drawn with `p` through `view` (what view_of gives for the
+  // window it lands on) on top of the painter's own transform: what the paint
+  // handler and a frame pusher draw. Nothing while switched off.
+  void paint_companion(QPainter& p, const QTransform& view) const;
   // Asks every overlay window for a repaint of what was painted last and what
   // is to be painted now: the rest of the desktop-sized windows stays
   // transparent and costs nothing. Also keeps the windows' shapes on the window
@@ -201,7 +205,7 @@ class Watcher : public QWidget {
     std::unique_ptr<WindowShape> shape;
     // Every pixel that may hold something an earlier paint left, in the
     // window's logical coordinates.
-    QRegion painted;
+    RepaintBoxes painted;
   };
   // Where what the paint handler draws (relative to the top-left of `v`, in
   // device-independent pixels of the first orb's screen) lands on `s`.

@@ -18,11 +18,15 @@ void Watcher::paint_window(QWidget& window, QPaintEvent*) {
                                     [&window](const Surface& s) { return s.window == &window; });
   const QTransform view = surface != surfaces_.end() ? view_of(*surface) : QTransform();
   // Outside this paint's region the pixels keep what earlier paints left.
-  if (surface != surfaces_.end()) surface->painted |= bounds_boxes(mapped(drawn_bounds(), view));
+  if (surface != surfaces_.end()) surface->painted.add(repaint_boxes(mapped(drawn_bounds(), view)));
   QPainter p(&window);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  if (!view.isIdentity()) p.setTransform(view);
+  paint_companion(p, view);
+}
 
+void Watcher::paint_companion(QPainter& p, const QTransform& view) const {
+  if (!visible_on) return;
+  p.setRenderHint(QPainter::Antialiasing, true);
+  if (!view.isIdentity()) p.setTransform(view, true);
   const OrbColours c = orb_colours();
   const double bx = x - v.left();
   const double by = y - v.top();
@@ -39,13 +43,33 @@ namespace {
 // when a colour changes, so that a frame builds none of them.
 class OrbTools {
  public:
-  const OrbTools& of(const QColor& ring, const QColor& glow, const QColor& dot,
-                     const QColor& pulse) {
+  OrbTools& of(const QColor& ring, const QColor& glow, const QColor& dot, const QColor& pulse) {
     if (ring != ring_) ring_pen = QPen(ring_ = ring, orb::RING_PEN);
     if (glow != glow_) glow_stops = {{0, glow_ = glow}, {1, QColor(Qt::transparent)}};
     if (dot != dot_) dot_brush = QBrush(dot_ = dot);
     if (pulse != pulse_) pulse_pen = QPen(pulse_ = pulse, orb::PULSE_PEN);
     return *this;
+  }
+  // The glow's brush: a radial gradient centred at `c` with radius `r`.
+  // Note: a brush made from a gradient allocates, so the one brush is kept
+  // and its gradient moved in place. That is safe only while no painter holds
+  // the brush (a painter that last filled with it does, until it fills with
+  // another brush), or the painter would think its brush unchanged and paint
+  // with the old gradient; then a fresh brush is made.
+  const QBrush& glow_brush(QPointF c, double r) {
+    if (glow_brush_.style() != Qt::RadialGradientPattern || !glow_brush_.isDetached()) {
+      QRadialGradient g(c, r);
+      g.setStops(glow_stops);
+      glow_brush_ = QBrush(g);
+      return glow_brush_;
+    }
+    auto& g =
+        const_cast<QRadialGradient&>(*static_cast<const QRadialGradient*>(glow_brush_.gradient()));
+    g.setCenter(c);
+    g.setFocalPoint(c);
+    g.setRadius(r);
+    g.setStops(glow_stops);
+    return glow_brush_;
   }
   QPen ring_pen, pulse_pen;
   QBrush dot_brush;
@@ -53,6 +77,7 @@ class OrbTools {
 
  private:
   QColor ring_, glow_, dot_, pulse_;
+  QBrush glow_brush_;
 };
 
 }  // namespace
@@ -67,13 +92,11 @@ Watcher::OrbColours Watcher::orb_colours() const {
 void Watcher::draw_orb(QPainter& p, double cx, double cy, const QColor& ring, const QColor& glow,
                        const QColor& dot, const QColor& pulse) const {
   static OrbTools cache;  // the GUI thread's alone
-  const OrbTools& tools = cache.of(ring, glow, dot, pulse);
+  OrbTools& tools = cache.of(ring, glow, dot, pulse);
   const QPointF c(cx, cy);
   const double g = orb::glow_radius(radius, radius_base);
-  QRadialGradient gradient(c, std::max(orb::GLOW_GRADIENT_MIN, g));
-  gradient.setStops(tools.glow_stops);
   p.setPen(Qt::NoPen);
-  p.setBrush(gradient);
+  p.setBrush(tools.glow_brush(c, std::max(orb::GLOW_GRADIENT_MIN, g)));
   p.drawEllipse(c, g, g);
 
   const double r = orb::ring_radius(radius);
@@ -143,12 +166,13 @@ void Watcher::request_repaint() {
     const DrawnBounds seen = mapped(shown, view_of(s));
     // The shape first: pixels pushed at once must land inside it.
     s.shape->follow(seen, visible_on);
-    const QRegion now = bounds_boxes(seen);
-    const QRegion repaint = s.painted | now;
+    const RepaintBoxes now = repaint_boxes(seen);
+    RepaintBoxes repaint = s.painted;
+    repaint.add(now);
     if (s.push)
       s.push->push(repaint);
     else
-      s.window->update(repaint);
+      s.window->update(repaint.region());
     // What is not drawn now is cleared by the repaint just asked for.
     s.painted = now;
   }

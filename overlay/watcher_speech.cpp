@@ -31,17 +31,26 @@ Watcher::PlacedBubble Watcher::placed_bubble(double bx, double by) const {
 }
 
 void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
-  const auto [doc, r] = placed_bubble(bx, by);
-  p.setBrush(QColor(255, 80, 80, 55));
-  p.setPen(QPen(QColor(255, 120, 120, 80), 1));
-  p.drawRoundedRect(r, 14, 14);
-  p.save();
-  p.translate(r.left() + 9, r.top() + 7);
+  // Built once: a frame makes no pen, brush or palette of its own.
+  static const QBrush fill(QColor(255, 80, 80, 55));
+  static const QPen outline(QColor(255, 120, 120, 80), 1);
   // Note: the palette's text colour is set as well because Qt applies the "body"
   // rule only to a document with a <body> element; a bare fragment would
   // otherwise draw its unstyled text in the palette's black.
-  QAbstractTextDocumentLayout::PaintContext ctx;
-  ctx.palette.setColor(QPalette::Text, QColor(look_of(state).text_colour));
+  static QAbstractTextDocumentLayout::PaintContext ctx;
+  const char* colour = look_of(state).text_colour;
+  static const char* ctx_colour = nullptr;
+  if (colour != ctx_colour) {
+    ctx.palette.setColor(QPalette::Text, QColor(colour));
+    ctx_colour = colour;
+  }
+  const auto [doc, r] = placed_bubble(bx, by);
+  p.setBrush(fill);
+  p.setPen(outline);
+  p.drawRoundedRect(r, 14, 14);
+  // The transform alone needs restoring, and keeping it costs no saved state.
+  const QTransform outside = p.transform();
+  p.translate(r.left() + 9, r.top() + 7);
   doc.documentLayout()->draw(&p, ctx);
-  p.restore();
+  p.setTransform(outside);
 }

@@ -71,27 +71,15 @@ for tool in gcc g++; do
 done
 export PATH=$scratch/bin:$PATH
 
-# Source: the machine's own Debian archive, as a deb-src entry in a private apt
-# configuration so the system's package lists are left as they are.
+# Source: the machine's own Debian archive.
 src_dir=$scratch/qtbase-opensource-src-$version
 if [ ! -f "$src_dir/configure" ]; then
   stamp "fetching qtbase-opensource-src"
-  apt_dir=$scratch/apt
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  # Each deb stanza of the machine's sources, again as deb-src.
-  awk 'BEGIN { RS = ""; ORS = "\n\n" }
-       /(^|\n)Types:[^\n]*deb/ && /debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
-    /etc/apt/sources.list.d/*.sources >"$apt_dir/src.sources"
-  [ -s "$apt_dir/src.sources" ] || {
-    echo "no Debian archive in /etc/apt/sources.list.d/*.sources (deb822) to take the sources from" >&2
-    exit 1
-  }
-  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/src.sources" -o Dir::Etc::SourceParts=/nonexistent
-    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
-  apt-get "${apt_opts[@]}" update -qq
-  (cd "$scratch" && apt-get "${apt_opts[@]}" source -qq qtbase-opensource-src)
-  found=$(find "$scratch" -maxdepth 1 -type d -name "qtbase-opensource-src-$version*" | head -1)
-  [ -n "$found" ] || { echo "qtbase-opensource-src $version not in the archive" >&2; exit 1; }
+  found=$("$(dirname "$0")/debian_source.sh" qtbase-opensource-src "$scratch")
+  case $found in
+    */qtbase-opensource-src-$version*) ;;
+    *) echo "qtbase-opensource-src $version not in the archive" >&2; exit 1 ;;
+  esac
   [ "$found" = "$src_dir" ] || mv "$found" "$src_dir"
 fi
 

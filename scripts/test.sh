@@ -75,12 +75,23 @@ else
   echo "$not_run"
   qt_args=(-DORV_WITH_QT=OFF -DORV_QT_WINDOWS=)
 fi
+# Google Benchmark's sources, beside the Qt cache, for the Windows orvalune-bench.
+bench_src=$("$root/scripts/debian_source.sh" benchmark "$(dirname "$qt")/sources")
 ORV_BUILD_DIR="$build-windows" "$root/scripts/build.sh" -DORV_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${qt_args[@]}"
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${qt_args[@]}" \
+  "-DORV_BENCHMARK_SOURCE_DIR=$bench_src"
 wine_prefix="$build-windows/wine-prefix"
 trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session' EXIT
 "$root/scripts/wine_exec.sh" "$wine_prefix" --start-session
 (cd "$build-windows" && ctest --output-on-failure --timeout 400 -j"$(nproc)")
+# A frame's allocations on Windows: counted, not timed, so Wine's speed does not
+# matter. On a desktop (a Wine prefix of its own on an Xvfb): a window that is
+# not shown is not painted, and its frames would count nothing.
+bench_prefix="$build-windows/bench-prefix"
+"$root/tests/support/on_xvfb.sh" sh -c 'ORV_WINE_DISPLAY=$DISPLAY exec "$@"' - \
+  "$root/scripts/wine_exec.sh" "$bench_prefix" "$build-windows/bench/orvalune-bench.exe" \
+  --benchmark_filter=BM_Frame
+"$root/scripts/wine_exec.sh" "$bench_prefix" --end-session
 # What the tests under Wine checked only as far as Wine goes, and why.
 grep -h "^not shown under Wine:" "$build-windows/Testing/Temporary/LastTest.log" || true
 [ -z "$not_run" ] || echo "$not_run"

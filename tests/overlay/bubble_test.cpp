@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <string>
 #include <vector>
 
 #include "overlay/line_tables.h"
@@ -67,6 +71,38 @@ TEST(BubbleGlyphs, EveryLineHasAGlyphForEveryCharacter) {
       }
     }
     EXPECT_GT(glyphs, 4) << html.toStdString();
+  }
+}
+
+// The kept document holds on to its shaped glyphs between frames: drawn again
+// and again at moving sub-pixel offsets, it must give the pixels a document
+// laid out afresh for that one draw gives.
+TEST(BubbleDocument, KeptDocumentDrawsAsAFreshOne) {
+  std::vector<QString> lines;
+  for (const char* l : SAY_LINES) lines.push_back(QString::fromUtf8(l));
+  lines.push_back(QString::fromUtf8(greeting_for("morning")));
+  lines.push_back(QString::fromUtf8(
+      u8"<b>경보</b> · 203.0.113.9 · a line long enough to wrap inside the bubble's width"));
+  auto draw = [](const QTextDocument& doc, const char* colour, QPointF at) {
+    QImage img(400, 120, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(at);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, QColor(colour));
+    doc.documentLayout()->draw(&p, ctx);
+    return img;
+  };
+  for (const char* colour : {"#38BDF8", "#FF8C00"}) {
+    for (const QString& html : lines) {
+      for (int frame = 0; frame < 4; ++frame) {
+        const QPointF at(9.5 + frame * 0.37, 7.25 + frame * 0.61);
+        const QImage kept = draw(bubble_document(html, colour, 360), colour, at);
+        const QImage fresh = draw(*make_bubble_document(html, colour, 360), colour, at);
+        EXPECT_TRUE(kept == fresh) << html.toStdString() << " in " << colour << ", frame " << frame;
+      }
+    }
   }
 }
 
