@@ -34,7 +34,7 @@ void Watcher::apply(bool on) {
     sep_target = 0.0;
     sep = 0.0;
   }
-  std::vector<QRegion> was_drawn;
+  std::vector<RepaintBoxes> was_drawn;
   for (const Surface& s : surfaces_) was_drawn.push_back(s.painted);
   request_repaint();
   if (!on) {
@@ -49,7 +49,7 @@ void Watcher::apply(bool on) {
         if (s.push)
           s.push->push(was_drawn[i]);
         else
-          s.window->update(was_drawn[i]);
+          s.window->update(was_drawn[i].region());
       }
     });
   }
