@@ -65,6 +65,12 @@ QVector<QRect>& row_buffer() {
   return rows;
 }
 
+// The bubble's box in whole device pixels.
+QRect bubble_pixels(const DrawnBounds& b, double dpr) {
+  const QRectF r = b.bubble;
+  return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
+}
+
 QRegion from_rows(const QVector<QRect>& rows) {
   // Note: setRects wants rectangles that do not overlap, and two orbs' rows do;
   // so each orb's rows go in separately and the regions are joined.
@@ -127,11 +133,15 @@ QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
     add_disc(rows, c * dpr, reach * dpr);
     region += from_rows(rows);
   }
-  if (!b.bubble.isEmpty()) {
-    const QRectF r = b.bubble;
-    region += QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
-  }
+  if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr);
   return region;
+}
+
+void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows) {
+  rows.clear();  // keeps the room
+  if (b.empty) return;
+  for (const QPointF& c : b.orbs) add_disc(rows, c * dpr, reach * dpr);
+  if (!b.bubble.isEmpty()) rows.push_back(bubble_pixels(b, dpr));
 }
 
 QRegion bounds_discs(const DrawnBounds& b) { return covering_pixels(b, b.reach, 1.0); }

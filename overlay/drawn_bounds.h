@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
+#include <QVector>
 #include <string>
 
 #include "overlay/repaint_boxes.h"
@@ -42,6 +43,11 @@ RepaintBoxes repaint_boxes(const DrawnBounds& b);
 // Every whole pixel that the orbs' discs of radius `reach` or the bubble's box
 // touch, on a window of `dpr` device pixels per unit, in device pixels.
 QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr);
+
+// The rectangles those pixels are made of, into `rows` (kept by the caller, so
+// that once it has room a frame allocates nothing): each disc's rows, then the
+// bubble's box. They may overlap; some may be empty.
+void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows);
 
 // The discs as they are now and the bubble's box, in whole pixels.
 QRegion bounds_discs(const DrawnBounds& b);

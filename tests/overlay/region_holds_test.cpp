@@ -1,0 +1,67 @@
+// The checks a frame makes on the bounding shape without building a region:
+// whether a region holds a rectangle, and the rows that make up what is drawn.
+
+#include <gtest/gtest.h>
+
+#include "overlay/drawn_bounds.h"
+#include "overlay/region_holds.h"
+
+namespace orv::testing {
+namespace {
+
+TEST(RegionHolds, AgreesWithSubtracting) {
+  // Two boxes side by side (one band) and one below with a gap between: a
+  // rectangle can be held by several of the region's rectangles together.
+  QRegion region(QRect(0, 0, 10, 10));
+  region += QRect(10, 0, 10, 10);
+  region += QRect(0, 14, 20, 6);
+  const struct {
+    const char* name;
+    QRect r;
+    bool held;
+  } cases[] = {
+      {"inside one", QRect(2, 2, 4, 4), true},
+      {"across the two side by side", QRect(5, 2, 10, 4), true},
+      {"over the gap", QRect(2, 8, 4, 8), false},
+      {"a pixel out on the right", QRect(15, 2, 6, 4), false},
+      {"the whole band below", QRect(0, 14, 20, 6), true},
+      {"the bottom-right pixel", QRect(19, 19, 1, 1), true},
+      {"just below", QRect(0, 20, 1, 1), false},
+      {"empty", QRect(50, 50, 0, 4), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(region_holds(region, c.r), c.held) << c.name;
+    EXPECT_EQ(QRegion(c.r).subtracted(region).isEmpty(), c.held) << c.name << " (reference)";
+  }
+  EXPECT_FALSE(region_holds(QRegion(), QRect(0, 0, 1, 1))) << "an empty region holds nothing";
+}
+
+TEST(CoveringRows, MakeUpCoveringPixels) {
+  const struct {
+    const char* name;
+    QPointF first, second;
+    QRectF bubble;
+    double dpr;
+  } cases[] = {
+      {"apart", {60.3, 60.7}, {140.5, 80.2}, {}, 1.0},
+      {"overlapping, with a bubble", {60, 60}, {75.4, 44.6}, {90, 10, 120, 40.5}, 1.5},
+      {"merged at two", {60.5, 60.5}, {60.5, 60.5}, {}, 2.0},
+  };
+  QVector<QRect> rows;
+  for (const auto& c : cases) {
+    DrawnBounds b;
+    b.orbs[0] = c.first;
+    b.orbs[1] = c.second;
+    b.bubble = c.bubble;
+    b.empty = false;
+    covering_rows(b, 31.7, c.dpr, rows);
+    QRegion joined;
+    for (const QRect& r : rows) joined += r;
+    EXPECT_TRUE((joined ^ covering_pixels(b, 31.7, c.dpr)).isEmpty()) << c.name;
+  }
+  covering_rows(DrawnBounds(), 31.7, 1.0, rows);
+  EXPECT_TRUE(rows.isEmpty()) << "nothing drawn yet";
+}
+
+}  // namespace
+}  // namespace orv::testing
