@@ -157,13 +157,22 @@ QRegion core_pixels(const DrawnBounds& b, double dpr) {
   return region;
 }
 
-void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
-  out[0] = out[1] = QRegion();
+void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
+                    QVector<QRect> (&out)[2]) {
+  for (QVector<QRect>& rows : out) rows.clear();  // keeps the room
   if (b.empty) return;
   for (int i = 0; i < 2; ++i) {
-    DrawnBounds one = b;
-    one.orbs[1 - i] = one.orbs[i];
-    out[i] = core_pixels(one, dpr) & inside;
+    QVector<QRect>& all = row_buffer();
+    add_core(all, b.orbs[i] * dpr, b.core * dpr);
+    for (const QRect& r : qAsConst(all))
+      if (!(r & inside).isEmpty()) out[i].push_back(r & inside);
   }
-  if (out[0] == out[1]) out[1] = QRegion();
+  // One row per pixel row: the same pixels make the same rows.
+  if (out[0] == out[1]) out[1].clear();
+}
+
+void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
+  static QVector<QRect> rows[2];  // GUI thread only, as row_buffer
+  each_core_rows(b, dpr, inside, rows);
+  for (int i = 0; i < 2; ++i) out[i] = from_rows(rows[i]);
 }

@@ -60,3 +60,9 @@ QRegion core_pixels(const DrawnBounds& b, double dpr);
 // pixels), for a window per core; where the orbs are merged one core takes
 // every press, and the second region is empty.
 void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]);
+
+// The same pixels as rows of one pixel, into `out` (kept by the caller, so
+// that once it has room a frame allocates nothing): one list per orb, the
+// second empty where the orbs are merged.
+void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
+                    QVector<QRect> (&out)[2]);

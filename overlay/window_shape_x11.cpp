@@ -90,18 +90,15 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     // The layer takes no press itself: the core windows do.
     if (fresh) send(XCB_SHAPE_SK_INPUT, QRegion());
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
-      QRegion each[2];
-      each_core_pixels(companion, dpr,
-                       QRect(0, 0, static_cast<int>(window_.width() * dpr),
-                             static_cast<int>(window_.height() * dpr)),
-                       each);
+      each_core_rows(companion, dpr,
+                     QRect(0, 0, static_cast<int>(window_.width() * dpr),
+                           static_cast<int>(window_.height() * dpr)),
+                     core_rows_);
       // A screen layer keeps its top-left in device pixels where it is in
       // logical ones (Qt scales each screen about its top-left).
-      core_windows_.place(each, window_.geometry().topLeft());
-      input_ = each[0] | each[1];
+      core_windows_.place(core_rows_, window_.geometry().topLeft());
       cores_ = companion;
     }
-    const QRegion& input = input_;
 
     // Most frames the shape sent still fits what is drawn: that is checked on
     // the discs' rows in whole pixels, and a region is built only for a new one.
@@ -111,7 +108,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       // Switched off, the cores alone stay: their dark disc is what is left.
       const QRegion need = !cut ? QRegion()
                            : on ? covering_pixels(companion, companion.widest, dpr)
-                                : input;
+                                : core_input();
       shown = on ? grown(need, ROOM) : need;
     }
     if (fresh || shown != shown_ || cut != cut_) {
@@ -206,6 +203,14 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
            a.core == b.core && a.widest == b.widest && a.bubble == b.bubble;
   }
 
+  // The cores' pixels now, as one region.
+  QRegion core_input() const {
+    QRegion input;
+    for (const QVector<QRect>& rows : core_rows_)
+      for (const QRect& r : rows) input += r;
+    return input;
+  }
+
   // Adds the Expose events to, or takes them from, those Qt asked for.
   void ask_exposures(bool on) {
     if (on == exposures_ || !(qt_events_ & XCB_EVENT_MASK_EXPOSURE)) return;
@@ -230,10 +235,10 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
   CoreInputWindows core_windows_{window_, conn_};
-  QRegion input_;        // the cores' pixels now, device pixels
-  DrawnBounds cores_;    // where the cores were when it was worked out
-  QRegion shown_;        // the bounding shape it has now (none while a compositor blends)
-  QVector<QRect> rows_;  // what is drawn now, as covering_rows, kept for its room
+  QVector<QRect> core_rows_[2];  // each core's pixels now, device pixels
+  DrawnBounds cores_;            // where the cores were when it was worked out
+  QRegion shown_;                // the bounding shape it has now (none while a compositor blends)
+  QVector<QRect> rows_;          // what is drawn now, as covering_rows, kept for its room
   std::vector<xcb_rectangle_t> rects_;  // the rectangles of the last shape sent, kept likewise
   uint32_t qt_events_ = 0;              // the events Qt asked for on the window
   bool exposures_ = false;              // whether the server sends the window Expose events now
