@@ -3,6 +3,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "overlay/orb_look.h"
 
@@ -71,6 +72,29 @@ QRect bubble_pixels(const DrawnBounds& b, double dpr) {
   return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
 }
 
+// The rows of one disc (from add_disc) widened by `room` on every side, as
+// rows that do not overlap. Every row that is not empty holds the pixel
+// below the centre, so where grown rows meet they make one span.
+void grow_disc(const QVector<QRect>& rows, int room, QVector<QRect>& out) {
+  static std::vector<int> edges;  // GUI thread only, as row_buffer
+  edges.clear();
+  for (const QRect& r : rows) {
+    if (r.isEmpty()) continue;
+    edges.push_back(r.top() - room);
+    edges.push_back(r.bottom() + 1 + room);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  for (size_t k = 0; k + 1 < edges.size(); ++k) {
+    QRect band;
+    for (const QRect& r : rows)
+      if (!r.isEmpty() && r.top() - room <= edges[k] && r.bottom() + room >= edges[k + 1] - 1)
+        band |= r.adjusted(-room, 0, room, 0);
+    if (!band.isEmpty())
+      out.push_back(QRect(band.left(), edges[k], band.width(), edges[k + 1] - edges[k]));
+  }
+}
+
 QRegion from_rows(const QVector<QRect>& rows) {
   // Note: setRects wants rectangles that do not overlap, and two orbs' rows do;
   // so each orb's rows go in separately and the regions are joined.
@@ -134,6 +158,21 @@ QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
     region += from_rows(rows);
   }
   if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr);
+  return region;
+}
+
+QRegion grown_covering_pixels(const DrawnBounds& b, double reach, double dpr, int room) {
+  if (b.empty) return {};
+  static QVector<QRect> grown_rows;  // GUI thread only, as row_buffer
+  QRegion region;
+  for (const QPointF& c : b.orbs) {
+    QVector<QRect>& rows = row_buffer();
+    add_disc(rows, c * dpr, reach * dpr);
+    grown_rows.clear();  // keeps the room
+    grow_disc(rows, room, grown_rows);
+    region += from_rows(grown_rows);
+  }
+  if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr).adjusted(-room, -room, room, room);
   return region;
 }
 

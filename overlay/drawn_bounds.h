@@ -44,6 +44,10 @@ RepaintBoxes repaint_boxes(const DrawnBounds& b);
 // touch, on a window of `dpr` device pixels per unit, in device pixels.
 QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr);
 
+// covering_pixels widened by `room` pixels on every side, built a disc at a
+// time: a few regions, not one per row.
+QRegion grown_covering_pixels(const DrawnBounds& b, double reach, double dpr, int room);
+
 // The rectangles those pixels are made of, into `rows` (kept by the caller, so
 // that once it has room a frame allocates nothing): each disc's rows, then the
 // bubble's box. They may overlap; some may be empty.

@@ -106,10 +106,9 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     QRegion shown = shown_;
     if (fresh || !cut || cut != cut_ || !on || companion.empty || !fits(rows_, shown_)) {
       // Switched off, the cores alone stay: their dark disc is what is left.
-      const QRegion need = !cut ? QRegion()
-                           : on ? covering_pixels(companion, companion.widest, dpr)
-                                : core_input();
-      shown = on ? grown(need, ROOM) : need;
+      shown = !cut ? QRegion()
+              : on ? grown_covering_pixels(companion, companion.widest, dpr, ROOM)
+                   : core_input();
     }
     if (fresh || shown != shown_ || cut != cut_) {
       if (cut)
@@ -177,11 +176,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   static constexpr int ROOM = 12;
 
   static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
-  static QRegion grown(const QRegion& region, int by) {
-    QRegion out;
-    for (const QRect& r : region) out += grown(r, by);
-    return out;
-  }
 
   // Whether the bounding shape `sent` still holds the rows of `need` and is
   // not much larger than them.

@@ -1,5 +1,6 @@
-// The checks a frame makes on the bounding shape without building a region:
-// whether a region holds a rectangle, and the rows that make up what is drawn.
+// The checks a frame makes on the bounding shape without building a region
+// (whether a region holds a rectangle, the rows that make up what is drawn),
+// and the grown shape built a disc at a time.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,34 @@ TEST(CoveringRows, MakeUpCoveringPixels) {
   }
   covering_rows(DrawnBounds(), 31.7, 1.0, rows);
   EXPECT_TRUE(rows.isEmpty()) << "nothing drawn yet";
+}
+
+TEST(GrownCoveringPixels, EachRectangleGrown) {
+  const struct {
+    const char* name;
+    QPointF first, second;
+    QRectF bubble;
+    double reach, dpr;
+    int room;
+  } cases[] = {
+      {"apart", {60.3, 60.7}, {140.5, 80.2}, {}, 31.7, 1.0, 12},
+      {"overlapping, with a bubble", {60, 60}, {75.4, 44.6}, {90, 10, 120, 40.5}, 31.7, 1.5, 12},
+      {"merged, a room that is no multiple of a row", {60.5, 60.5}, {60.5, 60.5}, {}, 31.7, 2.0, 5},
+      {"discs of a row or two", {10.2, 10.9}, {40, 10}, {}, 2.5, 1.0, 12},
+  };
+  for (const auto& c : cases) {
+    DrawnBounds b;
+    b.orbs[0] = c.first;
+    b.orbs[1] = c.second;
+    b.bubble = c.bubble;
+    b.empty = false;
+    QRegion each_grown;
+    for (const QRect& r : covering_pixels(b, c.reach, c.dpr))
+      each_grown += r.adjusted(-c.room, -c.room, c.room, c.room);
+    EXPECT_TRUE((grown_covering_pixels(b, c.reach, c.dpr, c.room) ^ each_grown).isEmpty())
+        << c.name;
+  }
+  EXPECT_TRUE(grown_covering_pixels(DrawnBounds(), 31.7, 1.0, 12).isEmpty());
 }
 
 }  // namespace
