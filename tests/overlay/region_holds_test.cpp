@@ -37,34 +37,9 @@ TEST(RegionHolds, AgreesWithSubtracting) {
   EXPECT_FALSE(region_holds(QRegion(), QRect(0, 0, 1, 1))) << "an empty region holds nothing";
 }
 
-TEST(CoveringRows, MakeUpCoveringPixels) {
-  const struct {
-    const char* name;
-    QPointF first, second;
-    QRectF bubble;
-    double dpr;
-  } cases[] = {
-      {"apart", {60.3, 60.7}, {140.5, 80.2}, {}, 1.0},
-      {"overlapping, with a bubble", {60, 60}, {75.4, 44.6}, {90, 10, 120, 40.5}, 1.5},
-      {"merged at two", {60.5, 60.5}, {60.5, 60.5}, {}, 2.0},
-  };
-  QVector<QRect> rows;
-  for (const auto& c : cases) {
-    DrawnBounds b;
-    b.orbs[0] = c.first;
-    b.orbs[1] = c.second;
-    b.bubble = c.bubble;
-    b.empty = false;
-    covering_rows(b, 31.7, c.dpr, rows);
-    QRegion joined;
-    for (const QRect& r : rows) joined += r;
-    EXPECT_TRUE((joined ^ covering_pixels(b, 31.7, c.dpr)).isEmpty()) << c.name;
-  }
-  covering_rows(DrawnBounds(), 31.7, 1.0, rows);
-  EXPECT_TRUE(rows.isEmpty()) << "nothing drawn yet";
-}
-
-TEST(GrownCoveringPixels, EachRectangleGrown) {
+// The rows a frame checks and the grown shape it sends are the same pixels as
+// covering_pixels, and that grown by the room.
+TEST(CoveringPixels, RowsAndGrownShapeAgree) {
   const struct {
     const char* name;
     QPointF first, second;
@@ -77,19 +52,26 @@ TEST(GrownCoveringPixels, EachRectangleGrown) {
       {"merged, a room that is no multiple of a row", {60.5, 60.5}, {60.5, 60.5}, {}, 31.7, 2.0, 5},
       {"discs of a row or two", {10.2, 10.9}, {40, 10}, {}, 2.5, 1.0, 12},
   };
+  QVector<QRect> rows;
   for (const auto& c : cases) {
     DrawnBounds b;
     b.orbs[0] = c.first;
     b.orbs[1] = c.second;
     b.bubble = c.bubble;
     b.empty = false;
+    const QRegion covering = covering_pixels(b, c.reach, c.dpr);
+    covering_rows(b, c.reach, c.dpr, rows);
+    QRegion joined;
+    for (const QRect& r : rows) joined += r;
+    EXPECT_TRUE((joined ^ covering).isEmpty()) << c.name << ": rows";
     QRegion each_grown;
-    for (const QRect& r : covering_pixels(b, c.reach, c.dpr))
-      each_grown += r.adjusted(-c.room, -c.room, c.room, c.room);
+    for (const QRect& r : covering) each_grown += r.adjusted(-c.room, -c.room, c.room, c.room);
     EXPECT_TRUE((grown_covering_pixels(b, c.reach, c.dpr, c.room) ^ each_grown).isEmpty())
-        << c.name;
+        << c.name << ": grown";
   }
-  EXPECT_TRUE(grown_covering_pixels(DrawnBounds(), 31.7, 1.0, 12).isEmpty());
+  covering_rows(DrawnBounds(), 31.7, 1.0, rows);
+  EXPECT_TRUE(rows.isEmpty()) << "nothing drawn yet";
+  EXPECT_TRUE(grown_covering_pixels(DrawnBounds(), 31.7, 1.0, 12).isEmpty()) << "nothing drawn yet";
 }
 
 }  // namespace
