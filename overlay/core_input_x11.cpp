@@ -43,12 +43,12 @@ CoreInputWindows::~CoreInputWindows() {
   xcb_flush(conn_);
 }
 
-void CoreInputWindows::place(const QRegion (&cores)[2], QPoint origin) {
+void CoreInputWindows::place(const QVector<QRect> (&cores)[2], QPoint origin) {
   for (int i = 0; i < 2; ++i) place_one(cores_[i], cores[i], origin);
 }
 
-void CoreInputWindows::place_one(Core& core, const QRegion& pixels, QPoint origin) {
-  if (pixels.isEmpty()) {
+void CoreInputWindows::place_one(Core& core, const QVector<QRect>& rows, QPoint origin) {
+  if (rows.isEmpty()) {
     if (!core.box.isEmpty()) {
       xcb_unmap_window(conn_, core.win);
       set_mapped(core.win, false);
@@ -56,9 +56,9 @@ void CoreInputWindows::place_one(Core& core, const QRegion& pixels, QPoint origi
     }
     return;
   }
-  const QRect local = pixels.boundingRect();
+  QRect local;
+  for (const QRect& r : rows) local |= r;
   const QRect box = local.translated(origin);
-  const QRegion shape = pixels.translated(-local.topLeft());
   if (core.win == XCB_WINDOW_NONE) {
     core.win = xcb_generate_id(conn_);
     // Override-redirect: no window manager frames, moves or focuses it.
@@ -81,14 +81,21 @@ void CoreInputWindows::place_one(Core& core, const QRegion& pixels, QPoint origi
                                XCB_CONFIG_WINDOW_HEIGHT,
                            geo);
   }
-  if (shape != core.shape) {
-    std::vector<xcb_rectangle_t> rects;
-    for (const QRect& r : shape)
-      rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+  // Mostly the core only moved: its rows, from its own top-left, are the same.
+  const QPoint from = -local.topLeft();
+  if (!std::equal(
+          rows.begin(), rows.end(), core.shape.begin(), core.shape.end(),
+          [from](const QRect& r, const QRect& kept) { return r.translated(from) == kept; })) {
+    core.shape.clear();  // keeps the room
+    rects_.clear();
+    for (const QRect& row : rows) {
+      const QRect r = row.translated(from);
+      core.shape.push_back(r);
+      rects_.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                        static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+    }
     xcb_shape_rectangles(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                         core.win, 0, 0, static_cast<uint32_t>(rects.size()), rects.data());
-    core.shape = shape;
+                         core.win, 0, 0, static_cast<uint32_t>(rects_.size()), rects_.data());
   }
   if (core.box.isEmpty()) {
     // Mapped last, so it lies on top, above the layer.

@@ -5,7 +5,8 @@
 // compositor paints no InputOnly window, so moving one damages nothing. The
 // layer itself takes no input at all.
 
-#include <QRegion>
+#include <QRect>
+#include <QVector>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -21,9 +22,10 @@ class CoreInputWindows {
   CoreInputWindows(const CoreInputWindows&) = delete;
   CoreInputWindows& operator=(const CoreInputWindows&) = delete;
 
-  // The cores' pixels, one region per orb, in the layer's device pixels, with
-  // the layer's device top-left on the root. An empty region unmaps its window.
-  void place(const QRegion (&cores)[2], QPoint origin);
+  // The cores' pixels, as each_core_rows gives them for each orb, in the
+  // layer's device pixels, with the layer's device top-left on the root. No
+  // rows unmap its window. Allocates nothing once the cores' sizes were seen.
+  void place(const QVector<QRect> (&cores)[2], QPoint origin);
 
   // Handles a press or release on one of the core windows (true: the event
   // is the program's).
@@ -35,13 +37,13 @@ class CoreInputWindows {
  private:
   struct Core {
     xcb_window_t win = XCB_WINDOW_NONE;
-    QRect box;      // on the root, device pixels; empty while unmapped
-    QSize shaped;   // the size its own input shape was set for
-    QRegion shape;  // that shape, in the window's own pixels
+    QRect box;                 // on the root, device pixels; empty while unmapped
+    std::vector<QRect> shape;  // its input shape's rows, in the window's own pixels
   };
-  void place_one(Core& core, const QRegion& pixels, QPoint origin);
+  void place_one(Core& core, const QVector<QRect>& rows, QPoint origin);
 
   QWidget& window_;
   xcb_connection_t* conn_;
   Core cores_[2];
+  std::vector<xcb_rectangle_t> rects_;  // the last shape sent, kept for its room
 };

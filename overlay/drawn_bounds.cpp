@@ -3,6 +3,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "overlay/orb_look.h"
 
@@ -63,6 +64,35 @@ QVector<QRect>& row_buffer() {
   static QVector<QRect> rows;
   rows.clear();  // keeps the room
   return rows;
+}
+
+// The bubble's box in whole device pixels.
+QRect bubble_pixels(const DrawnBounds& b, double dpr) {
+  const QRectF r = b.bubble;
+  return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
+}
+
+// The rows of one disc (from add_disc) widened by `room` on every side, as
+// rows that do not overlap. Every row that is not empty holds the pixel
+// below the centre, so where grown rows meet they make one span.
+void grow_disc(const QVector<QRect>& rows, int room, QVector<QRect>& out) {
+  static std::vector<int> edges;  // GUI thread only, as row_buffer
+  edges.clear();
+  for (const QRect& r : rows) {
+    if (r.isEmpty()) continue;
+    edges.push_back(r.top() - room);
+    edges.push_back(r.bottom() + 1 + room);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  for (size_t k = 0; k + 1 < edges.size(); ++k) {
+    QRect band;
+    for (const QRect& r : rows)
+      if (!r.isEmpty() && r.top() - room <= edges[k] && r.bottom() + room >= edges[k + 1] - 1)
+        band |= r.adjusted(-room, 0, room, 0);
+    if (!band.isEmpty())
+      out.push_back(QRect(band.left(), edges[k], band.width(), edges[k + 1] - edges[k]));
+  }
 }
 
 QRegion from_rows(const QVector<QRect>& rows) {
@@ -127,11 +157,30 @@ QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
     add_disc(rows, c * dpr, reach * dpr);
     region += from_rows(rows);
   }
-  if (!b.bubble.isEmpty()) {
-    const QRectF r = b.bubble;
-    region += QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
-  }
+  if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr);
   return region;
+}
+
+QRegion grown_covering_pixels(const DrawnBounds& b, double reach, double dpr, int room) {
+  if (b.empty) return {};
+  static QVector<QRect> grown_rows;  // GUI thread only, as row_buffer
+  QRegion region;
+  for (const QPointF& c : b.orbs) {
+    QVector<QRect>& rows = row_buffer();
+    add_disc(rows, c * dpr, reach * dpr);
+    grown_rows.clear();  // keeps the room
+    grow_disc(rows, room, grown_rows);
+    region += from_rows(grown_rows);
+  }
+  if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr).adjusted(-room, -room, room, room);
+  return region;
+}
+
+void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows) {
+  rows.clear();  // keeps the room
+  if (b.empty) return;
+  for (const QPointF& c : b.orbs) add_disc(rows, c * dpr, reach * dpr);
+  if (!b.bubble.isEmpty()) rows.push_back(bubble_pixels(b, dpr));
 }
 
 QRegion bounds_discs(const DrawnBounds& b) { return covering_pixels(b, b.reach, 1.0); }
@@ -147,13 +196,22 @@ QRegion core_pixels(const DrawnBounds& b, double dpr) {
   return region;
 }
 
-void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
-  out[0] = out[1] = QRegion();
+void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
+                    QVector<QRect> (&out)[2]) {
+  for (QVector<QRect>& rows : out) rows.clear();  // keeps the room
   if (b.empty) return;
   for (int i = 0; i < 2; ++i) {
-    DrawnBounds one = b;
-    one.orbs[1 - i] = one.orbs[i];
-    out[i] = core_pixels(one, dpr) & inside;
+    QVector<QRect>& all = row_buffer();
+    add_core(all, b.orbs[i] * dpr, b.core * dpr);
+    for (const QRect& r : qAsConst(all))
+      if (!(r & inside).isEmpty()) out[i].push_back(r & inside);
   }
-  if (out[0] == out[1]) out[1] = QRegion();
+  // One row per pixel row: the same pixels make the same rows.
+  if (out[0] == out[1]) out[1].clear();
+}
+
+void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
+  static QVector<QRect> rows[2];  // GUI thread only, as row_buffer
+  each_core_rows(b, dpr, inside, rows);
+  for (int i = 0; i < 2; ++i) out[i] = from_rows(rows[i]);
 }

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
+#include <QVector>
 #include <string>
 
 #include "overlay/repaint_boxes.h"
@@ -43,6 +44,15 @@ RepaintBoxes repaint_boxes(const DrawnBounds& b);
 // touch, on a window of `dpr` device pixels per unit, in device pixels.
 QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr);
 
+// covering_pixels widened by `room` pixels on every side, built a disc at a
+// time: a few regions, not one per row.
+QRegion grown_covering_pixels(const DrawnBounds& b, double reach, double dpr, int room);
+
+// The rectangles those pixels are made of, into `rows` (kept by the caller, so
+// that once it has room a frame allocates nothing): each disc's rows, then the
+// bubble's box. They may overlap; some may be empty.
+void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows);
+
 // The discs as they are now and the bubble's box, in whole pixels.
 QRegion bounds_discs(const DrawnBounds& b);
 
@@ -54,3 +64,9 @@ QRegion core_pixels(const DrawnBounds& b, double dpr);
 // pixels), for a window per core; where the orbs are merged one core takes
 // every press, and the second region is empty.
 void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]);
+
+// The same pixels as rows of one pixel, into `out` (kept by the caller, so
+// that once it has room a frame allocates nothing): one list per orb, the
+// second empty where the orbs are merged.
+void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
+                    QVector<QRect> (&out)[2]);

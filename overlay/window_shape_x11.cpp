@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "overlay/core_input_x11.h"
+#include "overlay/region_holds.h"
 #include "overlay/window_shape.h"
 
 namespace {
@@ -89,25 +90,26 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     // The layer takes no press itself: the core windows do.
     if (fresh) send(XCB_SHAPE_SK_INPUT, QRegion());
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
-      QRegion each[2];
-      each_core_pixels(companion, dpr,
-                       QRect(0, 0, static_cast<int>(window_.width() * dpr),
-                             static_cast<int>(window_.height() * dpr)),
-                       each);
+      each_core_rows(companion, dpr,
+                     QRect(0, 0, static_cast<int>(window_.width() * dpr),
+                           static_cast<int>(window_.height() * dpr)),
+                     core_rows_);
       // A screen layer keeps its top-left in device pixels where it is in
       // logical ones (Qt scales each screen about its top-left).
-      core_windows_.place(each, window_.geometry().topLeft());
-      input_ = each[0] | each[1];
+      core_windows_.place(core_rows_, window_.geometry().topLeft());
       cores_ = companion;
     }
-    const QRegion& input = input_;
 
-    // Switched off, the cores alone stay: their dark disc is what is left.
-    const QRegion need = !cut ? QRegion()
-                         : on ? covering_pixels(companion, companion.widest, dpr)
-                              : input;
+    // Most frames the shape sent still fits what is drawn: that is checked on
+    // the discs' rows in whole pixels, and a region is built only for a new one.
+    if (cut && on) covering_rows(companion, companion.widest, dpr, rows_);
     QRegion shown = shown_;
-    if (fresh || cut != cut_ || !on || !fits(need, shown_)) shown = on ? grown(need, ROOM) : need;
+    if (fresh || !cut || cut != cut_ || !on || companion.empty || !fits(rows_, shown_)) {
+      // Switched off, the cores alone stay: their dark disc is what is left.
+      shown = !cut ? QRegion()
+              : on ? grown_covering_pixels(companion, companion.widest, dpr, ROOM)
+                   : core_input();
+    }
     if (fresh || shown != shown_ || cut != cut_) {
       if (cut)
         send(XCB_SHAPE_SK_BOUNDING, shown);
@@ -174,17 +176,18 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   static constexpr int ROOM = 12;
 
   static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
-  static QRegion grown(const QRegion& region, int by) {
-    QRegion out;
-    for (const QRect& r : region) out += grown(r, by);
-    return out;
-  }
 
-  // Whether the bounding shape `sent` still holds `need` and is not much
-  // larger than it.
-  static bool fits(const QRegion& need, const QRegion& sent) {
-    return !sent.isEmpty() && need.subtracted(sent).isEmpty() &&
-           grown(need.boundingRect(), 2 * ROOM).contains(sent.boundingRect());
+  // Whether the bounding shape `sent` still holds the rows of `need` and is
+  // not much larger than them.
+  static bool fits(const QVector<QRect>& need, const QRegion& sent) {
+    if (sent.isEmpty()) return false;
+    QRect bounds;
+    for (const QRect& r : need) {
+      if (r.isEmpty()) continue;
+      if (!region_holds(sent, r)) return false;
+      bounds |= r;
+    }
+    return grown(bounds, 2 * ROOM).contains(sent.boundingRect());
   }
 
   // What both shapes are made of: the orbs' places, their cores and widest
@@ -192,6 +195,14 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   static bool same_shapes(const DrawnBounds& a, const DrawnBounds& b) {
     return a.empty == b.empty && a.orbs[0] == b.orbs[0] && a.orbs[1] == b.orbs[1] &&
            a.core == b.core && a.widest == b.widest && a.bubble == b.bubble;
+  }
+
+  // The cores' pixels now, as one region.
+  QRegion core_input() const {
+    QRegion input;
+    for (const QVector<QRect>& rows : core_rows_)
+      for (const QRect& r : rows) input += r;
+    return input;
   }
 
   // Adds the Expose events to, or takes them from, those Qt asked for.
@@ -204,8 +215,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   }
 
   void send(xcb_shape_kind_t kind, const QRegion& region) {
-    std::vector<xcb_rectangle_t> rects;
-    rects.reserve(static_cast<size_t>(region.rectCount()));
+    std::vector<xcb_rectangle_t>& rects = rects_;
+    rects.clear();  // keeps the room
     for (const QRect& r : region)
       rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
                        static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
@@ -218,11 +229,13 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
   CoreInputWindows core_windows_{window_, conn_};
-  QRegion input_;           // the cores' pixels now, device pixels
-  DrawnBounds cores_;       // where the cores were when it was worked out
-  QRegion shown_;           // the bounding shape it has now (none while a compositor blends)
-  uint32_t qt_events_ = 0;  // the events Qt asked for on the window
-  bool exposures_ = false;  // whether the server sends the window Expose events now
+  QVector<QRect> core_rows_[2];  // each core's pixels now, device pixels
+  DrawnBounds cores_;            // where the cores were when it was worked out
+  QRegion shown_;                // the bounding shape it has now (none while a compositor blends)
+  QVector<QRect> rows_;          // what is drawn now, as covering_rows, kept for its room
+  std::vector<xcb_rectangle_t> rects_;  // the rectangles of the last shape sent, kept likewise
+  uint32_t qt_events_ = 0;              // the events Qt asked for on the window
+  bool exposures_ = false;              // whether the server sends the window Expose events now
   bool cut_ = false;
   DrawnBounds last_;
   bool last_on_ = true;
