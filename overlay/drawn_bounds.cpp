@@ -147,13 +147,23 @@ QRegion core_pixels(const DrawnBounds& b, double dpr) {
   return region;
 }
 
-void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
-  out[0] = out[1] = QRegion();
+void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
+                    QVector<QRect> (&out)[2]) {
+  for (QVector<QRect>& rows : out) rows.clear();  // keeps the room
   if (b.empty) return;
   for (int i = 0; i < 2; ++i) {
-    DrawnBounds one = b;
-    one.orbs[1 - i] = one.orbs[i];
-    out[i] = core_pixels(one, dpr) & inside;
+    QVector<QRect>& rows = out[i];
+    add_core(rows, b.orbs[i] * dpr, b.core * dpr);
+    int kept = 0;
+    for (const QRect& r : qAsConst(rows))
+      if (r.intersects(inside)) rows[kept++] = r & inside;
+    rows.resize(kept);
   }
-  if (out[0] == out[1]) out[1] = QRegion();
+  if (out[0] == out[1]) out[1].clear();
+}
+
+void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
+  QVector<QRect> rows[2];
+  each_core_rows(b, dpr, inside, rows);
+  for (int i = 0; i < 2; ++i) out[i] = from_rows(rows[i]);
 }

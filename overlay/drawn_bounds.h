@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
+#include <QVector>
 #include <string>
 
 #include "overlay/repaint_boxes.h"
@@ -54,3 +55,9 @@ QRegion core_pixels(const DrawnBounds& b, double dpr);
 // pixels), for a window per core; where the orbs are merged one core takes
 // every press, and the second region is empty.
 void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]);
+
+// The same pixels as rows of one pixel's height, top to bottom, into buffers
+// the caller keeps: nothing is allocated once they have room, so a caller can
+// tell on every frame whether a core's pixels changed before it builds anything.
+void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
+                    QVector<QRect> (&out)[2]);
