@@ -38,9 +38,24 @@ const wchar_t* core_class() {
   return registered ? CLASS_NAME : nullptr;
 }
 
-HRGN to_hrgn(const QRegion& region) {
+// The rows' bounding box.
+QRect bounds(const QVector<QRect>& rows) {
+  QRect out;
+  for (const QRect& r : rows) out |= r;
+  return out;
+}
+
+// Whether `rows`, moved by `by`, are the rows of `shape`.
+bool same_shape(const QVector<QRect>& rows, QPoint by, const std::vector<QRect>& shape) {
+  if (static_cast<std::size_t>(rows.size()) != shape.size()) return false;
+  for (int i = 0; i < rows.size(); ++i)
+    if (rows[i].translated(by) != shape[static_cast<std::size_t>(i)]) return false;
+  return true;
+}
+
+HRGN to_hrgn(const std::vector<QRect>& rows) {
   HRGN out = CreateRectRgn(0, 0, 0, 0);
-  for (const QRect& r : region) {
+  for (const QRect& r : rows) {
     HRGN one = CreateRectRgn(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
     CombineRgn(out, out, one, RGN_OR);
     DeleteObject(one);
@@ -74,23 +89,24 @@ CoreInputWindows::~CoreInputWindows() {
     if (c.hwnd) DestroyWindow(c.hwnd);
 }
 
-void CoreInputWindows::place(const QRegion (&cores)[2], QPoint origin) {
+void CoreInputWindows::place(const QVector<QRect> (&cores)[2], QPoint origin) {
   origin_ = origin;
   for (int i = 0; i < 2; ++i) place_one(cores_[i], cores[i], origin);
 }
 
-void CoreInputWindows::place_one(Core& core, const QRegion& pixels, QPoint origin) {
-  if (!core.hwnd || (core.shown && pixels.isEmpty() && core.shape.isEmpty())) return;
-  const QRect local = pixels.boundingRect();
-  const QRegion shape = pixels.translated(-local.topLeft());
-  if (shape != core.shape || !core.shown) {
+void CoreInputWindows::place_one(Core& core, const QVector<QRect>& rows, QPoint origin) {
+  if (!core.hwnd) return;
+  const QRect local = bounds(rows);
+  if (!core.shown || !same_shape(rows, -local.topLeft(), core.shape)) {
+    core.shape.assign(rows.begin(), rows.end());
+    for (QRect& r : core.shape) r.translate(-local.topLeft());
     // The system owns the region from here on. An empty one takes no press.
-    SetWindowRgn(core.hwnd, to_hrgn(shape), FALSE);
-    core.shape = shape;
+    SetWindowRgn(core.hwnd, to_hrgn(core.shape), FALSE);
   }
   // Placed right beneath the layer on every move: a window raised in between
   // would otherwise take the presses meant for the core.
-  const QRect box = pixels.isEmpty() ? core.box : local.translated(origin);
+  const QRect box = rows.isEmpty() ? core.box : local.translated(origin);
+  if (core.shown && box == core.box) return;
   UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER;
   if (box.size() == core.box.size()) flags |= SWP_NOSIZE;
   if (!core.shown) flags |= SWP_SHOWWINDOW;

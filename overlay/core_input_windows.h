@@ -12,7 +12,8 @@
 
 #include <QPoint>
 #include <QRect>
-#include <QRegion>
+#include <QVector>
+#include <vector>
 
 #include <windows.h>
 
@@ -27,19 +28,21 @@ class CoreInputWindows {
   CoreInputWindows(const CoreInputWindows&) = delete;
   CoreInputWindows& operator=(const CoreInputWindows&) = delete;
 
-  // The cores' pixels, one region per orb, in the layer's device pixels, with
-  // the layer's device top-left on the desktop. A window given an empty region
-  // takes no press.
-  void place(const QRegion (&cores)[2], QPoint origin);
+  // The cores' pixels, as rows of one pixel's height per orb (each_core_rows),
+  // in the layer's device pixels, with the layer's device top-left on the
+  // desktop. A window given no rows takes no press. Called on every frame: a
+  // window is shaped again only when its core's shape changed and moved only
+  // when its box did, and neither allocates otherwise.
+  void place(const QVector<QRect> (&cores)[2], QPoint origin);
 
  private:
   struct Core {
     HWND hwnd = nullptr;
-    QRect box{0, 0, 1, 1};  // on the desktop, device pixels
-    QRegion shape;          // its window region, in its own pixels; empty: takes nothing
+    QRect box{0, 0, 1, 1};     // on the desktop, device pixels
+    std::vector<QRect> shape;  // its window region's rows, in its own pixels; none: takes nothing
     bool shown = false;
   };
-  void place_one(Core& core, const QRegion& pixels, QPoint origin);
+  void place_one(Core& core, const QVector<QRect>& rows, QPoint origin);
   void forward(HWND hwnd, UINT msg, LPARAM lp);
   static LRESULT CALLBACK on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 

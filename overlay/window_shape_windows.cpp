@@ -18,32 +18,23 @@ class WindowsWindowShape final : public WindowShape {
 
   void follow(const DrawnBounds& companion, bool) override {
     const double dpr = window_.devicePixelRatioF();
-    // A steady frame (the orb breathing at rest) moves no core: no work.
-    if (placed_ && dpr == dpr_ && same_cores(companion, last_)) return;
-    placed_ = true;
-    dpr_ = dpr;
-    last_ = companion;
-    QRegion each[2];
-    each_core_pixels(companion, dpr,
-                     QRect(0, 0, static_cast<int>(window_.width() * dpr),
-                           static_cast<int>(window_.height() * dpr)),
-                     each);
+    // Rows into kept buffers on every frame; the windows change only where a
+    // core's pixels did, so a frame that leaves every core's pixels as they
+    // were costs no heap and no call into the system but reading the layer's
+    // place.
+    each_core_rows(companion, dpr,
+                   QRect(0, 0, static_cast<int>(window_.width() * dpr),
+                         static_cast<int>(window_.height() * dpr)),
+                   rows_);
     RECT r{};
     GetWindowRect(reinterpret_cast<HWND>(window_.winId()), &r);
-    cores_.place(each, QPoint(r.left, r.top));
+    cores_.place(rows_, QPoint(r.left, r.top));
   }
 
  private:
-  static bool same_cores(const DrawnBounds& a, const DrawnBounds& b) {
-    return a.empty == b.empty && a.core == b.core && a.orbs[0] == b.orbs[0] &&
-           a.orbs[1] == b.orbs[1];
-  }
-
   QWidget& window_;
   CoreInputWindows cores_;
-  DrawnBounds last_;
-  double dpr_ = 0;
-  bool placed_ = false;
+  QVector<QRect> rows_[2];
 };
 
 }  // namespace

@@ -121,6 +121,43 @@ TEST(EachCore, OneRegionPerOrbWithinTheWindow) {
   EXPECT_TRUE(each[0].isEmpty() && each[1].isEmpty()) << "nothing placed yet";
 }
 
+TEST(EachCore, KeptRowsChangeExactlyWhenThePixelsDo) {
+  // The Windows core windows are reshaped only when the rows differ from the
+  // last frame's, in buffers kept from frame to frame: rows left over from an
+  // earlier frame, or rows that differ while the pixels do not, would leave a
+  // window covering the wrong pixels or rebuild it on every frame.
+  const QRect inside(0, 0, 400, 300);
+  DrawnBounds b;
+  b.core = 17.2;
+  b.empty = false;
+  QVector<QRect> kept[2];
+  QRegion last[2];
+  bool first = true;
+  // Sub-pixel glides of both orbs, across the window's right edge, then merged.
+  for (double x = 150; x < 212; x += 0.07) {
+    b.orbs[0] = {x, 60.2};
+    b.orbs[1] = x < 205 ? QPointF(x - 40, 61.7) : QPointF(x, 60.2);
+    QVector<QRect> before[2] = {kept[0], kept[1]};
+    each_core_rows(b, 2.0, inside, kept);
+    QRegion now[2];
+    each_core_pixels(b, 2.0, inside, now);
+    for (int i = 0; i < 2; ++i) {
+      QRegion from_kept;
+      from_kept.setRects(kept[i].constData(), kept[i].size());
+      EXPECT_TRUE((from_kept ^ now[i]).isEmpty()) << "orb " << i << " at " << x;
+      if (!first) {
+        EXPECT_EQ(kept[i] == before[i], (now[i] ^ last[i]).isEmpty()) << "orb " << i << " at " << x;
+      }
+      last[i] = now[i];
+    }
+    first = false;
+  }
+  EXPECT_TRUE(kept[1].isEmpty()) << "merged at the end";
+  b.empty = true;
+  each_core_rows(b, 2.0, inside, kept);
+  EXPECT_TRUE(kept[0].isEmpty() && kept[1].isEmpty()) << "nothing drawn";
+}
+
 TEST(CoreReach, RingAtItsLargestWithPenAndFringe) {
   // 12 + 3.2 (alert's swing) + 1 (half the pen) + 1 (fringe).
   EXPECT_DOUBLE_EQ(orb::core_reach(12.0), 17.2);
