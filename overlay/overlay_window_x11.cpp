@@ -116,7 +116,7 @@ class X11KeepOnTop final : public KeepOnTop {
       overlays.push_back(static_cast<xcb_window_t>(w->winId()));
       xcb_configure_window(conn_, overlays.back(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
     }
-    for (xcb_window_t core : CoreInputWindows::mapped())
+    for (xcb_window_t core : CoreInputWindow::mapped())
       xcb_configure_window(conn_, core, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     for (QWindow* w : QGuiApplication::allWindows()) {
       if (!w->handle() || !w->isVisible()) continue;

@@ -1,6 +1,6 @@
 #include "overlay/region_holds.h"
 
-bool region_holds(const QRegion& region, const QRect& r) {
+bool region_holds(const QVector<QRect>& region, const QRect& r) {
   if (r.isEmpty()) return true;
   // A region's rectangles never overlap, so the parts of `r` they hold add up
   // to all of it exactly when it is held.
