@@ -5,6 +5,6 @@
 #include <QRect>
 #include <QVector>
 
-// True when every pixel of `r` lies in `region`, rectangles that do not
-// overlap one another (an empty `r` always does).
+// True when every pixel of `r` lies in `region`, a banded region
+// (banded_region.h), as QRegion keeps one too (an empty `r` always does).
 bool region_holds(const QVector<QRect>& region, const QRect& r);

@@ -28,9 +28,9 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
   return first;
 }
 
-// The X11 input shape (XShape ShapeInput) set to the orbs' cores (within a
-// pixel: CORE_SLACK), in device
-// pixels. Without a compositing manager an ARGB window is not blended: its
+// Presses taken on the orbs' cores alone (within a pixel: CORE_SLACK), in
+// device pixels, by the input shape of a window over the layer
+// (core_input_x11.h). Without a compositing manager an ARGB window is not blended: its
 // transparent pixels show black over the whole desktop. There the bounding
 // shape is cut to what is drawn too, with each orb's disc as wide as the glow
 // and the pulse ring reach at the top of a beat and some room (below), so a
@@ -89,11 +89,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       exposures_ = qt_events_ & XCB_EVENT_MASK_EXPOSURE;
     }
 
-    // The layer takes no press itself: the core windows do.
-    if (fresh) {
-      next_.clear();
-      send(XCB_SHAPE_SK_INPUT, next_);
-    }
+    // The layer takes no press itself: the core window over it does.
+    if (fresh) send(XCB_SHAPE_SK_INPUT, {});
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
       const QRect inside(0, 0, static_cast<int>(window_.width() * dpr),
                          static_cast<int>(window_.height() * dpr));
@@ -109,7 +106,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     }
 
     // Most frames the shape sent still fits what is drawn: that is checked on
-    // the discs' rows in whole pixels, and a region is built only for a new one.
+    // the discs' rows in whole pixels, and a new one is built only when it does not.
     if (cut && on) covering_rows(companion, companion.widest, dpr, rows_);
     if (fresh || !cut || cut != cut_ || !on || companion.empty || !fits(rows_)) {
       next_.clear();  // keeps the room
@@ -164,10 +161,9 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
 
  private:
   // How far, in device pixels, a core may move before its input shape follows.
-  // Note: not exact to the pixel because a compositing manager repaints the
-  // whole desktop-sized window on every input-shape change: an orb settling on
-  // a still pointer, or trailing one that trembles by a pixel, then sends
-  // nothing, while the shape stays within a pixel of the core.
+  // Note: not exact to the pixel: an orb settling on a still pointer, or
+  // trailing one that trembles by a pixel, then sends nothing, while the shape
+  // stays within a pixel of the core.
   static constexpr double CORE_SLACK = 1.0;
 
   static bool moved(const DrawnBounds& now, const DrawnBounds& sent, double dpr) {
