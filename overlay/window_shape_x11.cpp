@@ -3,7 +3,6 @@
 #include <QMetaObject>
 #include <QWidget>
 #include <QX11Info>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -16,29 +15,6 @@
 #include "overlay/window_shape.h"
 
 namespace {
-
-bool has_extension(xcb_connection_t* conn, const char* name) {
-  xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-      conn, xcb_query_extension(conn, static_cast<uint16_t>(strlen(name)), name), nullptr);
-  const bool present = reply && reply->present;
-  free(reply);
-  return present;
-}
-
-// Whether `win` differs in depth from its parent, which makes the Composite
-// extension redirect it into a pixmap of its own.
-bool redirected_by_depth(xcb_connection_t* conn, xcb_window_t win) {
-  xcb_get_geometry_reply_t* geo =
-      xcb_get_geometry_reply(conn, xcb_get_geometry(conn, win), nullptr);
-  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn, xcb_query_tree(conn, win), nullptr);
-  xcb_get_geometry_reply_t* parent =
-      tree ? xcb_get_geometry_reply(conn, xcb_get_geometry(conn, tree->parent), nullptr) : nullptr;
-  const bool differs = geo && parent && geo->depth != parent->depth;
-  free(geo);
-  free(tree);
-  free(parent);
-  return differs;
-}
 
 // The first event code of the XFixes extension, which Qt uses to learn when a
 // compositing manager takes or drops the _NET_WM_CM_S<screen> selection; 0
@@ -67,24 +43,17 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
 // shape is worked out again once Qt has seen the change.
 //
 // What a grown bounding shape uncovers needs no repaint of its own: the window's
-// background pixel is transparent black, which the server fills in itself.
-// Where the server keeps the window's pixels itself, nothing else takes them
-// away: the Composite extension redirects a 32-bit window on a parent of
-// another depth into a pixmap of its own, so another window over it hides
-// nothing. There, once the window is shown, it asks the server for no Expose
-// events at all: a gliding orb otherwise brings a dozen of them, one per band
-// of what each change uncovers, waking the program between frames. While the
-// window is unmapped it asks for them again, for Qt to see it shown once more.
-// Where the server keeps no pixels (no Composite extension), the Expose events
-// stay: they bring back what another window's passing wiped out, which no
-// frame may draw again (a bubble that stays the same is not).
+// background pixel is transparent black, which the server fills in itself, and
+// the frame that grew the shape draws everything after sending it. Every frame
+// draws all that is drawn (the orb breathes), so once the window is shown it
+// asks the server for no Expose events at all: a gliding orb otherwise brings
+// a dozen of them, one per band of what each change uncovers, waking the
+// program between frames. While the window is unmapped it asks for them
+// again, for Qt to see it shown once more.
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w)
-      : window_(w),
-        conn_(QX11Info::connection()),
-        xfixes_event_(xfixes_first_event(conn_)),
-        composite_(has_extension(conn_, "Composite")) {
+      : window_(w), conn_(QX11Info::connection()), xfixes_event_(xfixes_first_event(conn_)) {
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
   }
   ~X11WindowShape() override {
@@ -118,7 +87,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       qt_events_ = attrs ? attrs->your_event_mask : 0;
       free(attrs);
       exposures_ = qt_events_ & XCB_EVENT_MASK_EXPOSURE;
-      pixels_kept_ = composite_ && redirected_by_depth(conn_, win_);
     }
 
     // The layer takes no press itself: the core window over it does.
@@ -179,7 +147,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       case XCB_EXPOSE: {
         // Qt still sees this one, the last of the window's first showing.
         const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
-        if (ex->window == win_ && ex->count == 0 && pixels_kept_) ask_exposures(false);
+        if (ex->window == win_ && ex->count == 0) ask_exposures(false);
         break;
       }
       case XCB_UNMAP_NOTIFY:
@@ -270,8 +238,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   QVector<QRect> next_;          // a new one, kept for its room
   QVector<QRect> rows_;          // what is drawn now, as covering_rows, kept for its room
   std::vector<xcb_rectangle_t> rects_;  // the rectangles of the last shape sent, kept likewise
-  const bool composite_;                // whether the server has the Composite extension
-  bool pixels_kept_ = false;            // whether it keeps the window's pixels itself
   uint32_t qt_events_ = 0;              // the events Qt asked for on the window
   bool exposures_ = false;              // whether the server sends the window Expose events now
   bool cut_ = false;
