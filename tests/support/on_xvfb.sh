@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command on an Xvfb of its own (1024x768, no compositing manager), on a
-# display the server picks, and ends the server after it.
+# display the server picks, and ends the server after it. ORV_XVFB_ARGS adds
+# arguments for the server (e.g. "-extension MIT-SHM" for one without it).
 set -u
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$dir/display" 2>/dev/null &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 ${ORV_XVFB_ARGS:-} 3>"$dir/display" 2>/dev/null &
 server=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
 display=":$(tr -d '[:space:]' <"$dir/display")"
