@@ -143,7 +143,14 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
   // A segment the server is done with and large enough for `size`, made or
   // grown if need be; nullptr where the frame goes in plain requests.
   Turn* free_turn(QSize size) {
-    if (!shm_opcode_ || frame_->refused(shm_opcode_)) return nullptr;
+    if (!shm_opcode_) return nullptr;
+    if (frame_->refused(shm_opcode_)) {
+      // A remote display, or a system that shares no memory so: plain
+      // requests from now on.
+      shm_opcode_ = 0;
+      for (Turn& t : turns_) t.segment.reset();
+      return nullptr;
+    }
     for (Turn& t : turns_)
       if (t.out && frame_->handled(t.put)) t.out = false;
     for (Turn& t : turns_) {
@@ -155,8 +162,16 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
       if (want.width() * want.height() > MAX_SHARED_PIXELS) return nullptr;
       t.segment.reset();
       t.segment = ShmSegment::make(conn_, want);
-      if (!t.segment) shm_opcode_ = 0;  // the server cannot share memory with us
-      return t.segment ? &t : nullptr;
+      if (!t.segment) {
+        shm_opcode_ = 0;  // no room for shared memory: plain requests from now on
+        return nullptr;
+      }
+      // Taken once the server has answered after attaching it: had it refused,
+      // this frame's pixels would be lost. This one goes in plain requests.
+      t.put = t.segment->attached();
+      t.out = true;
+      frame_->want_answer();
+      return nullptr;
     }
     return nullptr;
   }

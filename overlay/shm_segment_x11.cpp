@@ -3,8 +3,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstdlib>
-
 std::unique_ptr<ShmSegment> ShmSegment::make(xcb_connection_t* conn, QSize size) {
   const size_t bytes = static_cast<size_t>(size.width()) * static_cast<size_t>(size.height()) * 4;
   const int shm = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -14,23 +12,18 @@ std::unique_ptr<ShmSegment> ShmSegment::make(xcb_connection_t* conn, QSize size)
     shmctl(shm, IPC_RMID, nullptr);
     return nullptr;
   }
-  const xcb_shm_seg_t id = xcb_generate_id(conn);
-  xcb_generic_error_t* error =
-      xcb_request_check(conn, xcb_shm_attach_checked(conn, id, static_cast<uint32_t>(shm), 1));
-  // Both sides hold it now (or the server never will): it goes when both let
-  // go, a crash included.
+  std::unique_ptr<ShmSegment> segment(new ShmSegment(conn, memory, size));
+  segment->attached_ = xcb_shm_attach(conn, segment->id_, static_cast<uint32_t>(shm), 1).sequence;
+  // Gone once both sides let go, a crash included. Linux lets the server
+  // attach a segment so marked; a system that does not refuses the attach,
+  // and the frames go in plain requests.
   shmctl(shm, IPC_RMID, nullptr);
-  if (error) {
-    free(error);
-    shmdt(memory);
-    return nullptr;
-  }
-  return std::unique_ptr<ShmSegment>(new ShmSegment(conn, id, memory, size));
+  return segment;
 }
 
-ShmSegment::ShmSegment(xcb_connection_t* conn, xcb_shm_seg_t id, void* memory, QSize size)
+ShmSegment::ShmSegment(xcb_connection_t* conn, void* memory, QSize size)
     : conn_(conn),
-      id_(id),
+      id_(xcb_generate_id(conn)),
       memory_(memory),
       image_(static_cast<uchar*>(memory), size.width(), size.height(), size.width() * 4,
              QImage::Format_ARGB32_Premultiplied) {

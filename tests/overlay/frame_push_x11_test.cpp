@@ -231,11 +231,13 @@ TEST(FramePushWhileTheServerIsBehind, EachSquareKeepsItsFramesColour) {
     boxes.add(square(i));
     push->push(boxes);
   };
-  // Frames of this size once with the server reading, so that what a frame
-  // keeps for its pixels is there before the server stops.
-  for (int i = 0; i < 3; ++i) push_square(i, Qt::white);
+  // Frames of this size first with the server reading, so that what a frame
+  // keeps for its pixels is there and known to the server before it stops.
   xcb_connection_t* frames = FrameConnection::of_pixels(static_cast<xcb_window_t>(window.winId()));
-  free(xcb_get_input_focus_reply(frames, xcb_get_input_focus(frames), nullptr));
+  for (int i = 0; i < 4; ++i) {
+    push_square(i, Qt::white);
+    free(xcb_get_input_focus_reply(frames, xcb_get_input_focus(frames), nullptr));
+  }
 
   xcb_connection_t* other = xcb_connect(nullptr, nullptr);
   ASSERT_FALSE(xcb_connection_has_error(other));
