@@ -1,10 +1,10 @@
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
+#include <QEvent>
+#include <QExposeEvent>
 #include <QImage>
-#include <QMetaObject>
 #include <QPainter>
 #include <QSysInfo>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 #include <algorithm>
 #include <array>
@@ -32,7 +32,7 @@ namespace {
 // requests from `scratch_` rather than wait. Qt's repainting of the window is
 // switched off; what the server exposes is pushed again from the last frame's
 // region (the window's background pixel, transparent black, covers the rest).
-class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
+class X11FramePush final : public FramePush, public QObject {
  public:
   X11FramePush(QWidget& w, PaintFrame paint, std::shared_ptr<FrameConnection> frame,
                xcb_window_t win, uint8_t depth)
@@ -53,10 +53,9 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
     if (shm && shm->present) shm_opcode_ = shm->major_opcode;
     frame_->carry(win_);
     window_.setUpdatesEnabled(false);
-    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    window_.windowHandle()->installEventFilter(this);
   }
   ~X11FramePush() override {
-    if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
     frame_->drop(win_);
     for (Turn& t : turns_) t.segment.reset();
     xcb_free_gc(conn_, gc_);
@@ -93,31 +92,19 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
     frame_->send();
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-    if ((ev->response_type & 0x7f) != XCB_EXPOSE) return false;
-    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
-    if (ex->window != win_) return false;
-    // Qt still learns that the window is shown; with its repainting off it
-    // draws nothing for this.
-    exposed_ += QRect(ex->x, ex->y, ex->width, ex->height);
-    if (ex->count == 0) {
-      // After the events are handled, not in the middle of reading them.
-      QMetaObject::invokeMethod(
-          &window_,
-          [this] {
-            const QRegion again = exposed_ & last_.region();
-            exposed_ = QRegion();
-            if (!again.isEmpty()) {
-              const RepaintBoxes keep = last_;
-              RepaintBoxes boxes;
-              for (const QRect& part : again) boxes.add(part);
-              push(boxes);
-              last_ = keep;
-            }
-          },
-          Qt::QueuedConnection);
+  bool eventFilter(QObject*, QEvent* e) override {
+    // Qt merges a series of Expose events (it reads ahead in its queue) into
+    // one region, which the window's expose event carries; with the widget's
+    // repainting off it draws nothing for it.
+    if (e->type() == QEvent::Expose) {
+      const QRegion again = static_cast<QExposeEvent*>(e)->region() & last_.region();
+      if (!again.isEmpty()) {
+        const RepaintBoxes keep = last_;
+        RepaintBoxes boxes;
+        for (const QRect& part : again) boxes.add(part);
+        push(boxes);
+        last_ = keep;
+      }
     }
     return false;
   }
@@ -244,7 +231,6 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
   QPainter painter_;  // open on scratch_ while it has pixels; ended before it goes
   std::vector<uint8_t> staging_;
   RepaintBoxes last_;  // what the last frame pushed: all that may hold pixels
-  QRegion exposed_;    // what the server exposed and is still to be pushed
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 
 #include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include "overlay/frame_connection_x11.h"
@@ -206,39 +207,61 @@ TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
   }
 }
 
-// While the server is held up (another client grabs it), frames keep coming:
-// none may wait for the server, and none may be painted into memory the server
-// has still to read for an earlier frame. Each frame paints the whole window
-// in a colour of its own and pushes one square of it; once the server reads
-// again, every square must show its own frame's colour. A frame painted over
-// an earlier one's pixels before the server read them shows its colour in the
-// earlier square.
-TEST(FramePushWhileTheServerIsBehind, EachSquareKeepsItsFramesColour) {
-  if (!QX11Info::isPlatformX11()) GTEST_SKIP() << "needs an X server";
-  QWidget window;
-  window.setGeometry(0, 0, 400, 60);
-  QColor colour;
-  std::unique_ptr<FramePush> push =
-      make_frame_push(window, [&colour](QPainter& p) { p.fillRect(0, 0, 400, 60, colour); });
-  ASSERT_NE(push, nullptr);
-  window.show();
-  for (int i = 0; i < 200 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  auto square = [](int i) { return QRect(10 + i * 60, 10, 40, 40); };
-  auto push_square = [&](int i, QColor c) {
+// A plain window of its own with a pusher whose frames paint the whole window
+// in `colour` and push squares of it.
+class SquaresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QX11Info::isPlatformX11()) GTEST_SKIP() << "needs an X server";
+    window.setGeometry(0, 0, 400, 60);
+    push = make_frame_push(window, [this](QPainter& p) { p.fillRect(0, 0, 400, 60, colour); });
+    ASSERT_NE(push, nullptr);
+    window.show();
+    for (int i = 0; i < 200 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    frames = FrameConnection::of_pixels(static_cast<xcb_window_t>(window.winId()));
+  }
+
+  static QRect square(int i) { return QRect(10 + i * 60, 10, 40, 40); }
+
+  // One frame: square `i` in `c`.
+  void push_square(int i, QColor c) {
     colour = c;
     RepaintBoxes boxes;
     boxes.add(square(i));
     push->push(boxes);
-  };
-  // Frames of this size first with the server reading, so that what a frame
-  // keeps for its pixels is there and known to the server before it stops.
-  xcb_connection_t* frames = FrameConnection::of_pixels(static_cast<xcb_window_t>(window.winId()));
-  for (int i = 0; i < 4; ++i) {
-    push_square(i, Qt::white);
-    free(xcb_get_input_focus_reply(frames, xcb_get_input_focus(frames), nullptr));
   }
 
+  // Waits until the server has handled every frame sent.
+  void sync() { free(xcb_get_input_focus_reply(frames, xcb_get_input_focus(frames), nullptr)); }
+
+  // Whether square `i` shows `c` on the screen, at its corners and centre.
+  void expect_square(const QImage& shown, int i, QColor c) {
+    const QRect at = square(i);
+    for (const QPoint p : {at.topLeft(), at.center(), at.bottomRight()})
+      EXPECT_EQ(QColor(shown.pixel(p)), c)
+          << "square " << i << " at (" << p.x() << ", " << p.y() << ")";
+  }
+
+  QWidget window;
+  QColor colour;
+  std::unique_ptr<FramePush> push;
+  xcb_connection_t* frames = nullptr;
+};
+
+// While the server is held up (another client grabs it), frames keep coming:
+// none may wait for the server, and none may be painted into memory the server
+// has still to read for an earlier frame. Each frame pushes one square in a
+// colour of its own; once the server reads again, every square must show its
+// own frame's colour. A frame painted over an earlier one's pixels before the
+// server read them shows its colour in the earlier square.
+TEST_F(SquaresTest, WhileTheServerIsBehindEachSquareKeepsItsFramesColour) {
+  // Frames of this size first with the server reading, so that what a frame
+  // keeps for its pixels is there and known to the server before it stops.
+  for (int i = 0; i < 4; ++i) {
+    push_square(i, Qt::white);
+    sync();
+  }
   xcb_connection_t* other = xcb_connect(nullptr, nullptr);
   ASSERT_FALSE(xcb_connection_has_error(other));
   xcb_grab_server(other);
@@ -249,13 +272,44 @@ TEST(FramePushWhileTheServerIsBehind, EachSquareKeepsItsFramesColour) {
   xcb_flush(other);
 
   const QImage shown = screen_under(window);
-  for (size_t i = 0; i < colours.size(); ++i) {
-    const QRect at = square(static_cast<int>(i));
-    for (const QPoint p : {at.topLeft(), at.center(), at.bottomRight()})
-      EXPECT_EQ(QColor(shown.pixel(p)), colours[i])
-          << "square " << i << " at (" << p.x() << ", " << p.y() << ")";
-  }
+  for (size_t i = 0; i < colours.size(); ++i) expect_square(shown, static_cast<int>(i), colours[i]);
   xcb_disconnect(other);
+}
+
+// A window over the pushed one, shaped as two squares apart, goes away: the
+// server exposes both squares (one Expose event each, which Qt reads as one
+// series) and both must be pushed again from the last frame.
+TEST_F(SquaresTest, WhatAClosedWindowUncoversIsPushedAgain) {
+  RepaintBoxes both;
+  both.add(square(0));
+  both.add(square(2));
+  colour = Qt::red;
+  push->push(both);
+  sync();
+
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(other));
+  const xcb_window_t cover = xcb_generate_id(other);
+  const uint32_t values[] = {0xffffff, 1};  // white, override-redirect
+  xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, QX11Info::appRootWindow(), 0, 0, 400, 60, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  const xcb_rectangle_t holes[] = {{0, 0, 60, 60}, {120, 0, 60, 60}};
+  xcb_shape_rectangles(other, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                       cover, 0, 0, 2, holes);
+  xcb_map_window(other, cover);
+  free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  expect_square(screen_under(window), 0, Qt::white);
+  xcb_destroy_window(other, cover);
+  free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  xcb_disconnect(other);
+
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const QImage shown = screen_under(window);
+  expect_square(shown, 0, Qt::red);
+  expect_square(shown, 2, Qt::red);
 }
 
 }  // namespace
