@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "overlay/core_input_x11.h"
+#include "overlay/frame_connection_x11.h"
 #include "overlay/region_holds.h"
 #include "overlay/window_shape.h"
 
@@ -88,7 +89,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     }
 
     // The layer takes no press itself: the core windows do.
-    if (fresh) send(XCB_SHAPE_SK_INPUT, QRegion());
+    if (fresh) send(conn_, XCB_SHAPE_SK_INPUT, QRegion());
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
       each_core_rows(companion, dpr,
                      QRect(0, 0, static_cast<int>(window_.width() * dpr),
@@ -111,10 +112,17 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
                    : core_input();
     }
     if (fresh || shown != shown_ || cut != cut_) {
+      // On the connection the window's pixels go on, so that the server takes
+      // a grown shape before the pixels it lets in; once, before the window is
+      // first shown, it waits for the server to have taken it.
+      xcb_connection_t* pixels = FrameConnection::of_pixels(win_);
       if (cut)
-        send(XCB_SHAPE_SK_BOUNDING, shown);
+        send(pixels, XCB_SHAPE_SK_BOUNDING, shown);
       else
-        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
+        xcb_shape_mask(pixels, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0,
+                       XCB_PIXMAP_NONE);
+      if (fresh && pixels != conn_)
+        free(xcb_get_input_focus_reply(pixels, xcb_get_input_focus(pixels), nullptr));
     }
     shown_ = shown;
     cut_ = cut;
@@ -214,13 +222,13 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     xcb_flush(conn_);
   }
 
-  void send(xcb_shape_kind_t kind, const QRegion& region) {
+  void send(xcb_connection_t* conn, xcb_shape_kind_t kind, const QRegion& region) {
     std::vector<xcb_rectangle_t>& rects = rects_;
     rects.clear();  // keeps the room
     for (const QRect& r : region)
       rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
                        static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
-    xcb_shape_rectangles(conn_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, win_, 0, 0,
+    xcb_shape_rectangles(conn, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, win_, 0, 0,
                          static_cast<uint32_t>(rects.size()), rects.data());
   }
 
