@@ -11,6 +11,7 @@
 
 #include "overlay/banded_region.h"
 #include "overlay/core_input_x11.h"
+#include "overlay/frame_connection_x11.h"
 #include "overlay/region_holds.h"
 #include "overlay/window_shape.h"
 
@@ -90,7 +91,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     }
 
     // The layer takes no press itself: the core window over it does.
-    if (fresh) send(XCB_SHAPE_SK_INPUT, {});
+    if (fresh) send(conn_, XCB_SHAPE_SK_INPUT, {});
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
       const QRect inside(0, 0, static_cast<int>(window_.width() * dpr),
                          static_cast<int>(window_.height() * dpr));
@@ -115,11 +116,17 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       else if (cut)  // switched off, the cores alone stay: their dark disc is what is left
         for (const QRect& r : qAsConst(core_bands_)) next_.push_back(r);
       if (fresh || next_ != shown_ || cut != cut_) {
+        // On the connection the window's pixels go on, so that the server takes
+        // a grown shape before the pixels it lets in; once, before the window is
+        // first shown, it waits for the server to have taken it.
+        xcb_connection_t* pixels = FrameConnection::of_pixels(win_);
         if (cut)
-          send(XCB_SHAPE_SK_BOUNDING, next_);
+          send(pixels, XCB_SHAPE_SK_BOUNDING, next_);
         else
-          xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0,
+          xcb_shape_mask(pixels, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0,
                          XCB_PIXMAP_NONE);
+        if (fresh && pixels != conn_)
+          free(xcb_get_input_focus_reply(pixels, xcb_get_input_focus(pixels), nullptr));
       }
       std::swap(shown_, next_);  // both keep their room
       shown_bounds_ = QRect();
@@ -215,12 +222,12 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
 
   // `region`: a banded region (banded_region.h), which the server then takes
   // as it is instead of sorting and joining the rectangles itself.
-  void send(xcb_shape_kind_t kind, const QVector<QRect>& region) {
+  void send(xcb_connection_t* conn, xcb_shape_kind_t kind, const QVector<QRect>& region) {
     rects_.clear();  // keeps the room
     for (const QRect& r : region)
       rects_.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
                         static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
-    xcb_shape_rectangles(conn_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED, win_, 0, 0,
+    xcb_shape_rectangles(conn, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED, win_, 0, 0,
                          static_cast<uint32_t>(rects_.size()), rects_.data());
   }
 
