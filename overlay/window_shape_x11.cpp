@@ -152,9 +152,12 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
           Qt::QueuedConnection);
     switch (ev->response_type & 0x7f) {
       case XCB_EXPOSE: {
-        // Qt still sees this one, the last of the window's first showing.
+        // The first of the window's showing is enough: Qt merges the rest of
+        // a series it has already read into that one and drops them before any
+        // filter sees them, so the series' last one may never come by here.
+        // Those the server has sent still reach Qt.
         const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
-        if (ex->window == win_ && ex->count == 0) ask_exposures(false);
+        if (ex->window == win_) ask_exposures(false);
         break;
       }
       case XCB_UNMAP_NOTIFY:
