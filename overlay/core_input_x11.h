@@ -1,9 +1,13 @@
 #pragma once
-// The presses on the orbs' cores, taken by one small InputOnly window per core
-// on the root window, moved with the orb. An input-shape change of the
-// desktop-sized layer makes a compositing manager repaint the whole layer; a
-// compositor paints no InputOnly window, so moving one damages nothing. The
-// layer itself takes no input at all.
+// The presses on the orbs' cores, taken by an InputOnly window on the root
+// that lies over the layer, its input shape the cores' pixels. An input-shape
+// change of the desktop-sized layer makes a compositing manager repaint the
+// whole layer; a compositor paints no InputOnly window, so reshaping one
+// damages nothing. Nor does it move: a moved window costs the server a new
+// clip of its siblings and a ConfigureNotify to every client watching the
+// root (window managers, compositors, the program's own stacking keeper),
+// while a new input shape only makes the server look again at which window
+// is under the pointer. The layer itself takes no input at all.
 
 #include <QRect>
 #include <QVector>
@@ -13,37 +17,34 @@
 
 class QWidget;
 
-class CoreInputWindows {
+class CoreInputWindow {
  public:
   // `window`: the layer the cores are drawn on; presses are handed to it as
   // Qt mouse events, so the application's event filters see them as before.
-  CoreInputWindows(QWidget& window, xcb_connection_t* conn);
-  ~CoreInputWindows();
-  CoreInputWindows(const CoreInputWindows&) = delete;
-  CoreInputWindows& operator=(const CoreInputWindows&) = delete;
+  CoreInputWindow(QWidget& window, xcb_connection_t* conn);
+  ~CoreInputWindow();
+  CoreInputWindow(const CoreInputWindow&) = delete;
+  CoreInputWindow& operator=(const CoreInputWindow&) = delete;
 
-  // The cores' pixels, as each_core_rows gives them for each orb, in the
-  // layer's device pixels, with the layer's device top-left on the root. No
-  // rows unmap its window. Allocates nothing once the cores' sizes were seen.
-  void place(const QVector<QRect> (&cores)[2], QPoint origin);
+  // `cores`: the cores' pixels as a banded region (banded_region.h) in the
+  // layer's device pixels; `layer`: where the layer lies on the root, in
+  // device pixels. No pixels unmap the window. Allocates nothing once a shape
+  // of that many rectangles was seen.
+  void place(const QVector<QRect>& cores, const QRect& layer);
 
-  // Handles a press or release on one of the core windows (true: the event
-  // is the program's).
+  // Handles a press or release on the window (true: the event is the
+  // program's).
   bool take(const xcb_generic_event_t* ev);
 
   // Every core window that is mapped, to be kept right above the layers.
   static std::vector<xcb_window_t> mapped();
 
  private:
-  struct Core {
-    xcb_window_t win = XCB_WINDOW_NONE;
-    QRect box;                 // on the root, device pixels; empty while unmapped
-    std::vector<QRect> shape;  // its input shape's rows, in the window's own pixels
-  };
-  void place_one(Core& core, const QVector<QRect>& rows, QPoint origin);
-
   QWidget& window_;
   xcb_connection_t* conn_;
-  Core cores_[2];
+  xcb_window_t win_ = XCB_WINDOW_NONE;
+  QRect box_;  // on the root, device pixels
+  bool mapped_ = false;
+  QVector<QRect> shape_;                // its input shape now
   std::vector<xcb_rectangle_t> rects_;  // the last shape sent, kept for its room
 };

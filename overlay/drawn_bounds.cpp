@@ -3,8 +3,8 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
+#include "overlay/banded_region.h"
 #include "overlay/orb_look.h"
 
 namespace {
@@ -70,29 +70,6 @@ QVector<QRect>& row_buffer() {
 QRect bubble_pixels(const DrawnBounds& b, double dpr) {
   const QRectF r = b.bubble;
   return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
-}
-
-// The rows of one disc (from add_disc) widened by `room` on every side, as
-// rows that do not overlap. Every row that is not empty holds the pixel
-// below the centre, so where grown rows meet they make one span.
-void grow_disc(const QVector<QRect>& rows, int room, QVector<QRect>& out) {
-  static std::vector<int> edges;  // GUI thread only, as row_buffer
-  edges.clear();
-  for (const QRect& r : rows) {
-    if (r.isEmpty()) continue;
-    edges.push_back(r.top() - room);
-    edges.push_back(r.bottom() + 1 + room);
-  }
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-  for (size_t k = 0; k + 1 < edges.size(); ++k) {
-    QRect band;
-    for (const QRect& r : rows)
-      if (!r.isEmpty() && r.top() - room <= edges[k] && r.bottom() + room >= edges[k + 1] - 1)
-        band |= r.adjusted(-room, 0, room, 0);
-    if (!band.isEmpty())
-      out.push_back(QRect(band.left(), edges[k], band.width(), edges[k + 1] - edges[k]));
-  }
 }
 
 QRegion from_rows(const QVector<QRect>& rows) {
@@ -161,19 +138,21 @@ QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
   return region;
 }
 
-QRegion grown_covering_pixels(const DrawnBounds& b, double reach, double dpr, int room) {
-  if (b.empty) return {};
-  static QVector<QRect> grown_rows;  // GUI thread only, as row_buffer
-  QRegion region;
-  for (const QPointF& c : b.orbs) {
-    QVector<QRect>& rows = row_buffer();
-    add_disc(rows, c * dpr, reach * dpr);
-    grown_rows.clear();  // keeps the room
-    grow_disc(rows, room, grown_rows);
-    region += from_rows(grown_rows);
+void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int room,
+                         QVector<QRect>& out) {
+  static QVector<QRect> grown;  // GUI thread only, as row_buffer
+  grown.clear();                // keeps the room
+  if (!b.empty) {
+    for (const QPointF& c : b.orbs) {
+      QVector<QRect>& rows = row_buffer();
+      add_disc(rows, c * dpr, reach * dpr);
+      for (const QRect& r : qAsConst(rows))
+        if (!r.isEmpty()) grown.push_back(r.adjusted(-room, -room, room, room));
+    }
+    if (!b.bubble.isEmpty())
+      grown.push_back(bubble_pixels(b, dpr).adjusted(-room, -room, room, room));
   }
-  if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr).adjusted(-room, -room, room, room);
-  return region;
+  banded_union(grown, out);
 }
 
 void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows) {

@@ -44,9 +44,10 @@ RepaintBoxes repaint_boxes(const DrawnBounds& b);
 // touch, on a window of `dpr` device pixels per unit, in device pixels.
 QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr);
 
-// covering_pixels widened by `room` pixels on every side, built a disc at a
-// time: a few regions, not one per row.
-QRegion grown_covering_pixels(const DrawnBounds& b, double reach, double dpr, int room);
+// covering_pixels widened by `room` pixels on every side, as a banded region
+// (banded_region.h) into `out`, kept by the caller: no region is built.
+void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int room,
+                         QVector<QRect>& out);
 
 // The rectangles those pixels are made of, into `rows` (kept by the caller, so
 // that once it has room a frame allocates nothing): each disc's rows, then the

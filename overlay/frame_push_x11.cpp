@@ -1,51 +1,65 @@
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
+#include <QEvent>
+#include <QExposeEvent>
 #include <QImage>
-#include <QMetaObject>
 #include <QPainter>
 #include <QSysInfo>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "overlay/frame_connection_x11.h"
 #include "overlay/frame_push.h"
+#include "overlay/shm_segment_x11.h"
 
 namespace {
 
-// Each frame is painted into `scratch_` (kept between frames and grown only
-// when a frame needs more room, with a painter open on it all the while, so
-// that a frame sets no painter up) and sent with plain PutImage requests: the
-// pixels travel in the request, so nothing is shared with the server and
-// nothing has to wait for it. Qt's repainting of the window is switched off;
-// what the server exposes is pushed again from the last frame's region (the
-// window's background pixel, transparent black, covers the rest).
-class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
+// Each frame is painted into an image of the pusher's own, with a painter open
+// on it all the while, and put on the window on the program's frame
+// connection: from one of a few segments shared with the server (ShmPutImage)
+// where the server offers them, the pixels travelling in plain PutImage
+// requests otherwise. The connection sends its question after the frame, so a
+// segment is written again only once the answer has been read: until then the
+// server may still be reading it, and a new frame in it would show torn. A
+// frame that finds no segment free (the server is behind) goes in plain
+// requests from `scratch_` rather than wait. Qt's repainting of the window is
+// switched off; what the server exposes is pushed again from the last frame's
+// region (the window's background pixel, transparent black, covers the rest).
+class X11FramePush final : public FramePush, public QObject {
  public:
-  X11FramePush(QWidget& w, PaintFrame paint, xcb_connection_t* conn, xcb_window_t win,
-               uint8_t depth)
+  X11FramePush(QWidget& w, PaintFrame paint, std::shared_ptr<FrameConnection> frame,
+               xcb_window_t win, uint8_t depth)
       : window_(w),
         paint_(std::move(paint)),
-        conn_(conn),
+        frame_(std::move(frame)),
+        conn_(frame_->get()),
         win_(win),
         depth_(depth),
-        gc_(xcb_generate_id(conn)) {
+        gc_(xcb_generate_id(conn_)) {
     const uint32_t no_exposures = 0;
     xcb_create_gc(conn_, gc_, win_, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
     const uint32_t transparent = 0;
     xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
     // Requests carry at most this many bytes (BIG-REQUESTS raises the limit).
     max_bytes_ = std::min<uint64_t>(xcb_get_maximum_request_length(conn_) * 4ull, 1u << 22);
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(conn_, &xcb_shm_id);
+    if (shm && shm->present) shm_opcode_ = shm->major_opcode;
+    frame_->carry(win_);
     window_.setUpdatesEnabled(false);
-    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    window_.windowHandle()->installEventFilter(this);
   }
   ~X11FramePush() override {
-    if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
+    frame_->drop(win_);
+    for (Turn& t : turns_) t.segment.reset();
     xcb_free_gc(conn_, gc_);
+    xcb_flush(conn_);
   }
 
   void push(const RepaintBoxes& boxes) override {
@@ -56,61 +70,130 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
     // that whatever the painter cuts off at the image's edge lies far from
     // every pixel pushed, as the window's own edges do for a full repaint.
     const QRect box = r.bounding_rect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN) & window_.rect();
-    if (scratch_.width() < box.width() || scratch_.height() < box.height()) {
-      if (painter_.isActive()) painter_.end();
-      scratch_ = QImage(std::max(scratch_.width(), round_up(box.width())),
-                        std::max(scratch_.height(), round_up(box.height())),
-                        QImage::Format_ARGB32_Premultiplied);
-      painter_.begin(&scratch_);
-    }
-    for (const QRect& part : r) clear(part.translated(-box.topLeft()));
+    frame_->take_answers();
+    Turn* turn = free_turn(box.size());
+    QImage& image = turn ? turn->segment->image() : scratch(box.size());
+    QPainter& painter = turn ? turn->segment->painter() : painter_;
+    for (const QRect& part : r) clear(image, part.translated(-box.topLeft()));
     // Note: no clip to the region: whatever is drawn outside it is neither
     // cleared nor pushed, and within it a clip would change no pixel.
-    painter_.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
-    paint_(painter_);
-    for (const QRect& part : r) put(part, part.translated(-box.topLeft()));
-    xcb_flush(conn_);
+    painter.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
+    paint_(painter);
+    for (const QRect& part : r) {
+      if (turn)
+        turn->put = put_shared(*turn->segment, part, part.translated(-box.topLeft()));
+      else
+        put(part, part.translated(-box.topLeft()));
+    }
+    if (turn) {
+      turn->out = true;
+      frame_->want_answer();
+    }
+    frame_->send();
   }
 
-  bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-    if ((ev->response_type & 0x7f) != XCB_EXPOSE) return false;
-    const auto* ex = reinterpret_cast<const xcb_expose_event_t*>(ev);
-    if (ex->window != win_) return false;
-    // Qt still learns that the window is shown; with its repainting off it
-    // draws nothing for this.
-    exposed_ += QRect(ex->x, ex->y, ex->width, ex->height);
-    if (ex->count == 0) {
-      // After the events are handled, not in the middle of reading them.
-      QMetaObject::invokeMethod(
-          &window_,
-          [this] {
-            const QRegion again = exposed_ & last_.region();
-            exposed_ = QRegion();
-            if (!again.isEmpty()) {
-              const RepaintBoxes keep = last_;
-              RepaintBoxes boxes;
-              for (const QRect& part : again) boxes.add(part);
-              push(boxes);
-              last_ = keep;
-            }
-          },
-          Qt::QueuedConnection);
+  bool eventFilter(QObject*, QEvent* e) override {
+    // Qt merges a series of Expose events (it reads ahead in its queue) into
+    // one region, which the window's expose event carries; with the widget's
+    // repainting off it draws nothing for it.
+    if (e->type() == QEvent::Expose) {
+      const QRegion again = static_cast<QExposeEvent*>(e)->region() & last_.region();
+      if (!again.isEmpty()) {
+        const RepaintBoxes keep = last_;
+        RepaintBoxes boxes;
+        for (const QRect& part : again) boxes.add(part);
+        push(boxes);
+        last_ = keep;
+      }
     }
     return false;
   }
 
  private:
   static constexpr int MARGIN = 32;
+  // Two segments: the answer that frees one comes well within a frame, so each
+  // frame finds the one before last free.
+  static constexpr size_t TURNS = 2;
+  // A frame larger than this (the repaint of a jump across the desktop spans
+  // both places) goes in plain requests: segments as large would be kept for
+  // good, two of them.
+  static constexpr int MAX_SHARED_PIXELS = 1 << 20;
+
+  struct Turn {
+    std::unique_ptr<ShmSegment> segment;
+    unsigned int put = 0;  // the last request that reads it
+    bool out = false;      // whether the server may still read it
+  };
+
   static int round_up(int n) { return (n + 63) & ~63; }
 
-  void clear(const QRect& at) {
-    for (int row = at.top(); row <= at.bottom(); ++row)
-      std::memset(scratch_.scanLine(row) + at.left() * 4, 0, static_cast<size_t>(at.width()) * 4);
+  // A segment the server is done with and large enough for `size`, made or
+  // grown if need be; nullptr where the frame goes in plain requests.
+  Turn* free_turn(QSize size) {
+    if (!shm_opcode_) return nullptr;
+    if (frame_->refused(shm_opcode_)) {
+      // A remote display, or a system that shares no memory so: plain
+      // requests from now on.
+      shm_opcode_ = 0;
+      for (Turn& t : turns_) t.segment.reset();
+      return nullptr;
+    }
+    for (Turn& t : turns_)
+      if (t.out && frame_->handled(t.put)) t.out = false;
+    for (Turn& t : turns_) {
+      if (t.out) continue;
+      const QImage* have = t.segment ? &t.segment->image() : nullptr;
+      if (have && have->width() >= size.width() && have->height() >= size.height()) return &t;
+      const QSize want(std::max(have ? have->width() : 0, round_up(size.width())),
+                       std::max(have ? have->height() : 0, round_up(size.height())));
+      if (want.width() * want.height() > MAX_SHARED_PIXELS) return nullptr;
+      t.segment.reset();
+      t.segment = ShmSegment::make(conn_, want);
+      if (!t.segment) {
+        shm_opcode_ = 0;  // no room for shared memory: plain requests from now on
+        return nullptr;
+      }
+      // Taken once the server has answered after attaching it: had it refused,
+      // this frame's pixels would be lost. This one goes in plain requests.
+      t.put = t.segment->attached();
+      t.out = true;
+      frame_->want_answer();
+      return nullptr;
+    }
+    return nullptr;
   }
 
-  // The pixels of `from` in the image to `to` on the window, in as few
+  // The plain path's image, grown when a frame needs more room.
+  QImage& scratch(QSize size) {
+    if (scratch_.width() < size.width() || scratch_.height() < size.height()) {
+      if (painter_.isActive()) painter_.end();
+      scratch_ = QImage(std::max(scratch_.width(), round_up(size.width())),
+                        std::max(scratch_.height(), round_up(size.height())),
+                        QImage::Format_ARGB32_Premultiplied);
+      painter_.begin(&scratch_);
+    }
+    return scratch_;
+  }
+
+  static void clear(QImage& image, const QRect& at) {
+    for (int row = at.top(); row <= at.bottom(); ++row)
+      std::memset(image.scanLine(row) + at.left() * 4, 0, static_cast<size_t>(at.width()) * 4);
+  }
+
+  // The pixels of `from` in the segment to `to` on the window; the request's
+  // sequence number.
+  unsigned int put_shared(ShmSegment& s, const QRect& to, const QRect& from) {
+    const QImage& image = s.image();
+    return xcb_shm_put_image(
+               conn_, win_, gc_, static_cast<uint16_t>(image.width()),
+               static_cast<uint16_t>(image.height()), static_cast<uint16_t>(from.left()),
+               static_cast<uint16_t>(from.top()), static_cast<uint16_t>(from.width()),
+               static_cast<uint16_t>(from.height()), static_cast<int16_t>(to.left()),
+               static_cast<int16_t>(to.top()), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, s.id(), 0)
+        .sequence;
+  }
+
+  // The pixels of `from` in `scratch_` to `to` on the window, in as few
   // requests as the server's limit allows.
   void put(const QRect& to, const QRect& from) {
     const size_t row_bytes = static_cast<size_t>(from.width()) * 4;
@@ -136,22 +219,28 @@ class X11FramePush final : public FramePush, public QAbstractNativeEventFilter {
 
   QWidget& window_;
   const PaintFrame paint_;
-  xcb_connection_t* conn_;
+  const std::shared_ptr<FrameConnection> frame_;
+  xcb_connection_t* const conn_;
   const xcb_window_t win_;
   const uint8_t depth_;
   const xcb_gcontext_t gc_;
   uint64_t max_bytes_ = 0;
+  uint8_t shm_opcode_ = 0;  // MIT-SHM's, 0 while frames go in plain requests
+  std::array<Turn, TURNS> turns_;
   QImage scratch_;
   QPainter painter_;  // open on scratch_ while it has pixels; ended before it goes
   std::vector<uint8_t> staging_;
   RepaintBoxes last_;  // what the last frame pushed: all that may hold pixels
-  QRegion exposed_;    // what the server exposed and is still to be pushed
 };
 
 }  // namespace
 
 std::unique_ptr<FramePush> make_frame_push(QWidget& window, PaintFrame paint) {
   if (!QX11Info::isPlatformX11()) return nullptr;
+  std::shared_ptr<FrameConnection> frame = FrameConnection::shared();
+  if (!frame) return nullptr;
+  // Asked on Qt's connection, which made the window: once answered, the
+  // window is there for the frame connection's requests as well.
   xcb_connection_t* conn = QX11Info::connection();
   const auto win = static_cast<xcb_window_t>(window.winId());
   // QImage's 32-bit pixels lie in memory as the server reads them only when
@@ -165,5 +254,5 @@ std::unique_ptr<FramePush> make_frame_push(QWidget& window, PaintFrame paint) {
   free(geo);
   // 24 and 32 bits deep both take 32-bit pixels; anything else is Qt's.
   if (depth != 24 && depth != 32) return nullptr;
-  return std::make_unique<X11FramePush>(window, std::move(paint), conn, win, depth);
+  return std::make_unique<X11FramePush>(window, std::move(paint), std::move(frame), win, depth);
 }

@@ -36,8 +36,9 @@ namespace {
 // ON/OFF popup) after those, so the popup stays above the layer.
 // Note: watched on a connection of its own instead of Qt's, because Qt drops a
 // ConfigureNotify when another one reported to the same window follows in its
-// queue: on the root that is any window's, and the cores move every frame, so
-// the restack of another window above them went unseen on a busy machine.
+// queue: on the root that is any window's, so while some window moves (one
+// being dragged, another program's that glides) the restack of another window
+// above ours may go unseen.
 class X11KeepOnTop final : public KeepOnTop {
  public:
   explicit X11KeepOnTop(const std::vector<QWidget*>& overlays)
@@ -116,7 +117,7 @@ class X11KeepOnTop final : public KeepOnTop {
       overlays.push_back(static_cast<xcb_window_t>(w->winId()));
       xcb_configure_window(conn_, overlays.back(), XCB_CONFIG_WINDOW_STACK_MODE, &above);
     }
-    for (xcb_window_t core : CoreInputWindows::mapped())
+    for (xcb_window_t core : CoreInputWindow::mapped())
       xcb_configure_window(conn_, core, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     for (QWindow* w : QGuiApplication::allWindows()) {
       if (!w->handle() || !w->isVisible()) continue;

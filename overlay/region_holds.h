@@ -3,7 +3,8 @@
 // rectangles: no region is built, so nothing is allocated.
 
 #include <QRect>
-#include <QRegion>
+#include <QVector>
 
-// True when every pixel of `r` lies in `region` (an empty `r` always does).
-bool region_holds(const QRegion& region, const QRect& r);
+// True when every pixel of `r` lies in `region`, a banded region
+// (banded_region.h), as QRegion keeps one too (an empty `r` always does).
+bool region_holds(const QVector<QRect>& region, const QRect& r);

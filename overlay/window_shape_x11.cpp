@@ -3,12 +3,15 @@
 #include <QMetaObject>
 #include <QWidget>
 #include <QX11Info>
+#include <utility>
 #include <vector>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include "overlay/banded_region.h"
 #include "overlay/core_input_x11.h"
+#include "overlay/frame_connection_x11.h"
 #include "overlay/region_holds.h"
 #include "overlay/window_shape.h"
 
@@ -26,9 +29,9 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
   return first;
 }
 
-// The X11 input shape (XShape ShapeInput) set to the orbs' cores (within a
-// pixel: CORE_SLACK), in device
-// pixels. Without a compositing manager an ARGB window is not blended: its
+// Presses taken on the orbs' cores alone (within a pixel: CORE_SLACK), in
+// device pixels, by the input shape of a window over the layer
+// (core_input_x11.h). Without a compositing manager an ARGB window is not blended: its
 // transparent pixels show black over the whole desktop. There the bounding
 // shape is cut to what is drawn too, with each orb's disc as wide as the glow
 // and the pulse ring reach at the top of a beat and some room (below), so a
@@ -87,36 +90,48 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       exposures_ = qt_events_ & XCB_EVENT_MASK_EXPOSURE;
     }
 
-    // The layer takes no press itself: the core windows do.
-    if (fresh) send(XCB_SHAPE_SK_INPUT, QRegion());
+    // The layer takes no press itself: the core window over it does.
+    if (fresh) send(conn_, XCB_SHAPE_SK_INPUT, {});
     if (fresh || rescaled || moved(companion, cores_, dpr)) {
-      each_core_rows(companion, dpr,
-                     QRect(0, 0, static_cast<int>(window_.width() * dpr),
-                           static_cast<int>(window_.height() * dpr)),
-                     core_rows_);
+      const QRect inside(0, 0, static_cast<int>(window_.width() * dpr),
+                         static_cast<int>(window_.height() * dpr));
+      each_core_rows(companion, dpr, inside, core_rows_);
+      both_cores_.clear();  // keeps the room
+      for (const QVector<QRect>& rows : core_rows_)
+        for (const QRect& r : rows) both_cores_.push_back(r);
+      banded_union(both_cores_, core_bands_);
       // A screen layer keeps its top-left in device pixels where it is in
       // logical ones (Qt scales each screen about its top-left).
-      core_windows_.place(core_rows_, window_.geometry().topLeft());
+      core_window_.place(core_bands_, inside.translated(window_.geometry().topLeft()));
       cores_ = companion;
     }
 
     // Most frames the shape sent still fits what is drawn: that is checked on
-    // the discs' rows in whole pixels, and a region is built only for a new one.
+    // the discs' rows in whole pixels, and a new one is built only when it does not.
     if (cut && on) covering_rows(companion, companion.widest, dpr, rows_);
-    QRegion shown = shown_;
-    if (fresh || !cut || cut != cut_ || !on || companion.empty || !fits(rows_, shown_)) {
-      // Switched off, the cores alone stay: their dark disc is what is left.
-      shown = !cut ? QRegion()
-              : on ? grown_covering_pixels(companion, companion.widest, dpr, ROOM)
-                   : core_input();
+    if (fresh || !cut || cut != cut_ || !on || companion.empty || !fits(rows_)) {
+      next_.clear();  // keeps the room
+      if (cut && on)
+        grown_covering_rows(companion, companion.widest, dpr, ROOM, next_);
+      else if (cut)  // switched off, the cores alone stay: their dark disc is what is left
+        for (const QRect& r : qAsConst(core_bands_)) next_.push_back(r);
+      if (fresh || next_ != shown_ || cut != cut_) {
+        // On the connection the window's pixels go on, so that the server takes
+        // a grown shape before the pixels it lets in; once, before the window is
+        // first shown, it waits for the server to have taken it.
+        xcb_connection_t* pixels = FrameConnection::of_pixels(win_);
+        if (cut)
+          send(pixels, XCB_SHAPE_SK_BOUNDING, next_);
+        else
+          xcb_shape_mask(pixels, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0,
+                         XCB_PIXMAP_NONE);
+        if (fresh && pixels != conn_)
+          free(xcb_get_input_focus_reply(pixels, xcb_get_input_focus(pixels), nullptr));
+      }
+      std::swap(shown_, next_);  // both keep their room
+      shown_bounds_ = QRect();
+      for (const QRect& r : qAsConst(shown_)) shown_bounds_ |= r;
     }
-    if (fresh || shown != shown_ || cut != cut_) {
-      if (cut)
-        send(XCB_SHAPE_SK_BOUNDING, shown);
-      else
-        xcb_shape_mask(conn_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, win_, 0, 0, XCB_PIXMAP_NONE);
-    }
-    shown_ = shown;
     cut_ = cut;
     xcb_flush(conn_);
   }
@@ -124,7 +139,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-    if (core_windows_.take(ev)) return true;
+    if (core_window_.take(ev)) return true;
     // XFixesSelectionNotify is the extension's first event. Qt reads it after
     // this filter returns, so the shape follows on the next turn of the loop.
     if (xfixes_event_ != 0 && (ev->response_type & 0x7f) == xfixes_event_)
@@ -153,10 +168,9 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
 
  private:
   // How far, in device pixels, a core may move before its input shape follows.
-  // Note: not exact to the pixel because a compositing manager repaints the
-  // whole desktop-sized window on every input-shape change: an orb settling on
-  // a still pointer, or trailing one that trembles by a pixel, then sends
-  // nothing, while the shape stays within a pixel of the core.
+  // Note: not exact to the pixel: an orb settling on a still pointer, or
+  // trailing one that trembles by a pixel, then sends nothing, while the shape
+  // stays within a pixel of the core.
   static constexpr double CORE_SLACK = 1.0;
 
   static bool moved(const DrawnBounds& now, const DrawnBounds& sent, double dpr) {
@@ -177,17 +191,17 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
 
   static QRect grown(const QRect& r, int by) { return r.adjusted(-by, -by, by, by); }
 
-  // Whether the bounding shape `sent` still holds the rows of `need` and is
+  // Whether the bounding shape sent still holds the rows of `need` and is
   // not much larger than them.
-  static bool fits(const QVector<QRect>& need, const QRegion& sent) {
-    if (sent.isEmpty()) return false;
+  bool fits(const QVector<QRect>& need) const {
+    if (shown_.isEmpty()) return false;
     QRect bounds;
     for (const QRect& r : need) {
       if (r.isEmpty()) continue;
-      if (!region_holds(sent, r)) return false;
+      if (!region_holds(shown_, r)) return false;
       bounds |= r;
     }
-    return grown(bounds, 2 * ROOM).contains(sent.boundingRect());
+    return grown(bounds, 2 * ROOM).contains(shown_bounds_);
   }
 
   // What both shapes are made of: the orbs' places, their cores and widest
@@ -195,14 +209,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   static bool same_shapes(const DrawnBounds& a, const DrawnBounds& b) {
     return a.empty == b.empty && a.orbs[0] == b.orbs[0] && a.orbs[1] == b.orbs[1] &&
            a.core == b.core && a.widest == b.widest && a.bubble == b.bubble;
-  }
-
-  // The cores' pixels now, as one region.
-  QRegion core_input() const {
-    QRegion input;
-    for (const QVector<QRect>& rows : core_rows_)
-      for (const QRect& r : rows) input += r;
-    return input;
   }
 
   // Adds the Expose events to, or takes them from, those Qt asked for.
@@ -214,24 +220,29 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     xcb_flush(conn_);
   }
 
-  void send(xcb_shape_kind_t kind, const QRegion& region) {
-    std::vector<xcb_rectangle_t>& rects = rects_;
-    rects.clear();  // keeps the room
+  // `region`: a banded region (banded_region.h), which the server then takes
+  // as it is instead of sorting and joining the rectangles itself.
+  void send(xcb_connection_t* conn, xcb_shape_kind_t kind, const QVector<QRect>& region) {
+    rects_.clear();  // keeps the room
     for (const QRect& r : region)
-      rects.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
-                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
-    xcb_shape_rectangles(conn_, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, win_, 0, 0,
-                         static_cast<uint32_t>(rects.size()), rects.data());
+      rects_.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                        static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+    xcb_shape_rectangles(conn, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_YX_BANDED, win_, 0, 0,
+                         static_cast<uint32_t>(rects_.size()), rects_.data());
   }
 
   QWidget& window_;
   xcb_connection_t* conn_;
   const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
-  CoreInputWindows core_windows_{window_, conn_};
+  CoreInputWindow core_window_{window_, conn_};
   QVector<QRect> core_rows_[2];  // each core's pixels now, device pixels
+  QVector<QRect> both_cores_;    // the two lists one after the other
+  QVector<QRect> core_bands_;    // the cores' pixels as a banded region
   DrawnBounds cores_;            // where the cores were when it was worked out
-  QRegion shown_;                // the bounding shape it has now (none while a compositor blends)
+  QVector<QRect> shown_;         // the bounding shape it has now (none while a compositor blends)
+  QRect shown_bounds_;           // and its bounding box
+  QVector<QRect> next_;          // a new one, kept for its room
   QVector<QRect> rows_;          // what is drawn now, as covering_rows, kept for its room
   std::vector<xcb_rectangle_t> rects_;  // the rectangles of the last shape sent, kept likewise
   uint32_t qt_events_ = 0;              // the events Qt asked for on the window

@@ -10,20 +10,50 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 #include <functional>
 #include <string>
 
+#include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include "overlay/frame_connection_x11.h"
+#include "overlay/frame_push.h"
 #include "overlay/line_tables.h"
 #include "overlay/shared_timer.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
 namespace {
+
+// The screen under `window`, as 0xRRGGBB per pixel. Read on the connection the
+// window's frames went out on, so it comes after all of them.
+QImage screen_under(const QWidget& window) {
+  xcb_connection_t* c = FrameConnection::of_pixels(static_cast<xcb_window_t>(window.winId()));
+  const QRect g = window.geometry();
+  xcb_get_image_reply_t* reply =
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, QX11Info::appRootWindow(),
+                                        g.x(), g.y(), g.width(), g.height(), ~0u),
+                          nullptr);
+  EXPECT_NE(reply, nullptr);
+  QImage img(g.size(), QImage::Format_RGB32);
+  if (reply) {
+    const uint8_t* data = xcb_get_image_data(reply);
+    for (int y = 0; y < g.height(); ++y)
+      for (int x = 0; x < g.width(); ++x) {
+        const uint8_t* px = data + (static_cast<size_t>(y) * g.width() + x) * 4;
+        img.setPixel(x, y, qRgb(px[2], px[1], px[0]));
+      }
+  }
+  free(reply);
+  return img;
+}
 
 class FramePushTest : public WatcherTest {
  protected:
@@ -58,29 +88,9 @@ class FramePushTest : public WatcherTest {
     xcb_flush(QX11Info::connection());
   }
 
-  // The screen under the watcher's window, as 0xRRGGBB per pixel. Read on the
-  // connection the frames went out on, so it comes after all of them.
   QImage on_screen() {
     settle();
-    xcb_connection_t* c = QX11Info::connection();
-    const QRect g = w.geometry();
-    xcb_get_image_reply_t* reply =
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, QX11Info::appRootWindow(),
-                                          g.x(), g.y(), g.width(), g.height(), ~0u),
-                            nullptr);
-    EXPECT_NE(reply, nullptr);
-    QImage img(g.size(), QImage::Format_RGB32);
-    if (reply) {
-      const uint8_t* data = xcb_get_image_data(reply);
-      for (int y = 0; y < g.height(); ++y)
-        for (int x = 0; x < g.width(); ++x) {
-          const uint8_t* px = data + (static_cast<size_t>(y) * g.width() + x) * 4;
-          img.setPixel(x, y, qRgb(px[2], px[1], px[0]));
-        }
-    }
-    free(reply);
-    return img;
+    return screen_under(w);
   }
 
   // A full repaint of the same fields, over black: what the screen must show.
@@ -195,6 +205,111 @@ TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
     const QImage want = full_repaint();
     EXPECT_EQ(first_difference(on_screen(), want), "") << s.name;
   }
+}
+
+// A plain window of its own with a pusher whose frames paint the whole window
+// in `colour` and push squares of it.
+class SquaresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QX11Info::isPlatformX11()) GTEST_SKIP() << "needs an X server";
+    window.setGeometry(0, 0, 400, 60);
+    push = make_frame_push(window, [this](QPainter& p) { p.fillRect(0, 0, 400, 60, colour); });
+    ASSERT_NE(push, nullptr);
+    window.show();
+    for (int i = 0; i < 200 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    frames = FrameConnection::of_pixels(static_cast<xcb_window_t>(window.winId()));
+  }
+
+  static QRect square(int i) { return QRect(10 + i * 60, 10, 40, 40); }
+
+  // One frame: square `i` in `c`.
+  void push_square(int i, QColor c) {
+    colour = c;
+    RepaintBoxes boxes;
+    boxes.add(square(i));
+    push->push(boxes);
+  }
+
+  // Waits until the server has handled every frame sent.
+  void sync() { free(xcb_get_input_focus_reply(frames, xcb_get_input_focus(frames), nullptr)); }
+
+  // Whether square `i` shows `c` on the screen, at its corners and centre.
+  void expect_square(const QImage& shown, int i, QColor c) {
+    const QRect at = square(i);
+    for (const QPoint p : {at.topLeft(), at.center(), at.bottomRight()})
+      EXPECT_EQ(QColor(shown.pixel(p)), c)
+          << "square " << i << " at (" << p.x() << ", " << p.y() << ")";
+  }
+
+  QWidget window;
+  QColor colour;
+  std::unique_ptr<FramePush> push;
+  xcb_connection_t* frames = nullptr;
+};
+
+// While the server is held up (another client grabs it), frames keep coming:
+// none may wait for the server, and none may be painted into memory the server
+// has still to read for an earlier frame. Each frame pushes one square in a
+// colour of its own; once the server reads again, every square must show its
+// own frame's colour. A frame painted over an earlier one's pixels before the
+// server read them shows its colour in the earlier square.
+TEST_F(SquaresTest, WhileTheServerIsBehindEachSquareKeepsItsFramesColour) {
+  // Frames of this size first with the server reading, so that what a frame
+  // keeps for its pixels is there and known to the server before it stops.
+  for (int i = 0; i < 4; ++i) {
+    push_square(i, Qt::white);
+    sync();
+  }
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(other));
+  xcb_grab_server(other);
+  free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  const std::vector<QColor> colours = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+  for (size_t i = 0; i < colours.size(); ++i) push_square(static_cast<int>(i), colours[i]);
+  xcb_ungrab_server(other);
+  xcb_flush(other);
+
+  const QImage shown = screen_under(window);
+  for (size_t i = 0; i < colours.size(); ++i) expect_square(shown, static_cast<int>(i), colours[i]);
+  xcb_disconnect(other);
+}
+
+// A window over the pushed one, shaped as two squares apart, goes away: the
+// server exposes both squares (one Expose event each, which Qt reads as one
+// series) and both must be pushed again from the last frame.
+TEST_F(SquaresTest, WhatAClosedWindowUncoversIsPushedAgain) {
+  RepaintBoxes both;
+  both.add(square(0));
+  both.add(square(2));
+  colour = Qt::red;
+  push->push(both);
+  sync();
+
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(other));
+  const xcb_window_t cover = xcb_generate_id(other);
+  const uint32_t values[] = {0xffffff, 1};  // white, override-redirect
+  xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, QX11Info::appRootWindow(), 0, 0, 400, 60, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  const xcb_rectangle_t holes[] = {{0, 0, 60, 60}, {120, 0, 60, 60}};
+  xcb_shape_rectangles(other, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                       cover, 0, 0, 2, holes);
+  xcb_map_window(other, cover);
+  free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  expect_square(screen_under(window), 0, Qt::white);
+  xcb_destroy_window(other, cover);
+  free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  xcb_disconnect(other);
+
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const QImage shown = screen_under(window);
+  expect_square(shown, 0, Qt::red);
+  expect_square(shown, 2, Qt::red);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The checks a frame makes on the bounding shape without building a region
 // (whether a region holds a rectangle, the rows that make up what is drawn),
-// and the grown shape built a disc at a time.
+// and the grown shape built as a banded region.
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,12 @@ TEST(RegionHolds, AgreesWithSubtracting) {
       {"just below", QRect(0, 20, 1, 1), false},
       {"empty", QRect(50, 50, 0, 4), true},
   };
+  const QVector<QRect> rects(region.begin(), region.end());
   for (const auto& c : cases) {
-    EXPECT_EQ(region_holds(region, c.r), c.held) << c.name;
+    EXPECT_EQ(region_holds(rects, c.r), c.held) << c.name;
     EXPECT_EQ(QRegion(c.r).subtracted(region).isEmpty(), c.held) << c.name << " (reference)";
   }
-  EXPECT_FALSE(region_holds(QRegion(), QRect(0, 0, 1, 1))) << "an empty region holds nothing";
+  EXPECT_FALSE(region_holds({}, QRect(0, 0, 1, 1))) << "an empty region holds nothing";
 }
 
 // The rows a frame checks and the grown shape it sends are the same pixels as
@@ -52,7 +53,7 @@ TEST(CoveringPixels, RowsAndGrownShapeAgree) {
       {"merged, a room that is no multiple of a row", {60.5, 60.5}, {60.5, 60.5}, {}, 31.7, 2.0, 5},
       {"discs of a row or two", {10.2, 10.9}, {40, 10}, {}, 2.5, 1.0, 12},
   };
-  QVector<QRect> rows;
+  QVector<QRect> rows, grown;
   for (const auto& c : cases) {
     DrawnBounds b;
     b.orbs[0] = c.first;
@@ -66,12 +67,13 @@ TEST(CoveringPixels, RowsAndGrownShapeAgree) {
     EXPECT_TRUE((joined ^ covering).isEmpty()) << c.name << ": rows";
     QRegion each_grown;
     for (const QRect& r : covering) each_grown += r.adjusted(-c.room, -c.room, c.room, c.room);
-    EXPECT_TRUE((grown_covering_pixels(b, c.reach, c.dpr, c.room) ^ each_grown).isEmpty())
-        << c.name << ": grown";
+    grown_covering_rows(b, c.reach, c.dpr, c.room, grown);
+    EXPECT_EQ(grown, QVector<QRect>(each_grown.begin(), each_grown.end())) << c.name << ": grown";
   }
   covering_rows(DrawnBounds(), 31.7, 1.0, rows);
   EXPECT_TRUE(rows.isEmpty()) << "nothing drawn yet";
-  EXPECT_TRUE(grown_covering_pixels(DrawnBounds(), 31.7, 1.0, 12).isEmpty()) << "nothing drawn yet";
+  grown_covering_rows(DrawnBounds(), 31.7, 1.0, 12, grown);
+  EXPECT_TRUE(grown.isEmpty()) << "nothing drawn yet";
 }
 
 }  // namespace
