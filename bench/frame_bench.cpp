@@ -69,12 +69,12 @@ const Situation MOVING{[](Watcher&) {},
                          following(w);
                        }};
 
-// Patrol without a bubble: the next patrol line is due only later.
-const Situation PATROL{[](Watcher& w) {
-                         w.patrol_forced = true;
-                         w.last_patrol_say = orv::now_ms();
-                       },
-                       [](Watcher&, ScriptedPointer&, int) {}};
+// Patrol without a bubble: the next patrol line is kept due only later,
+// however long the frames take (under Wine 600 of them outlast the gap
+// between two lines).
+const Situation PATROL{
+    [](Watcher& w) { w.patrol_forced = true; },
+    [](Watcher& w, ScriptedPointer&, int) { w.last_patrol_say = orv::now_ms(); }};
 
 // Patrol with the first patrol line up all the time.
 const Situation BUBBLE{[](Watcher& w) { w.patrol_forced = true; },

@@ -30,9 +30,9 @@ class FramePush {
 using PaintFrame = std::function<void(QPainter& p)>;
 
 // The pusher for `window`, drawing with `paint`, which it takes out of Qt's own
-// repainting, or
-// nullptr where Qt's repaint serves: another platform than X11, a server whose
-// pixel layout differs from ours, or a window drawn at a scale factor other
-// than 1 (there Qt's store paints in device pixels that a small image placed at
+// repainting, or nullptr where Qt's repaint serves: another platform than X11
+// and Windows, a server whose pixel layout differs from ours, a window that is
+// not a layered one on Windows, or a window drawn at a scale factor other than
+// 1 (there Qt's store paints in device pixels that a small image placed at
 // whole logical pixels would not meet exactly).
 std::unique_ptr<FramePush> make_frame_push(QWidget& window, PaintFrame paint);
