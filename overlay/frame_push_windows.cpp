@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "overlay/frame_canvas.h"
 #include "overlay/frame_push.h"
 
 namespace {
@@ -17,9 +18,8 @@ namespace {
 // hands it new pixels with UpdateLayeredWindowIndirect from a device context,
 // naming the rectangle that changed. Qt does the same from its backing store
 // after a repaint that builds regions and opens a painter on the window at
-// every frame; here each frame is painted into `scratch_` (kept between
-// frames and grown only when a frame needs more room, with a painter open on
-// it all the while), its boxes are copied into a DIB section as large as the
+// every frame; here each frame is painted into an image of the pusher's own
+// (frame_canvas.h), its boxes are copied into a DIB section as large as the
 // window that holds what the window shows, and the window is updated from it
 // over the boxes' bounding rectangle. Between the boxes that rectangle takes
 // the section's pixels as they were, which are the window's own. Qt's
@@ -30,7 +30,6 @@ class WindowsFramePush final : public FramePush {
   WindowsFramePush(QWidget& w, PaintFrame paint, HWND hwnd, HDC dc)
       : window_(w), paint_(std::move(paint)), hwnd_(hwnd), dc_(dc) {}
   ~WindowsFramePush() override {
-    if (painter_.isActive()) painter_.end();
     drop_section();
     DeleteDC(dc_);
   }
@@ -62,30 +61,19 @@ class WindowsFramePush final : public FramePush {
     if (shown_.size() != window_.size() && !make_section()) return;
     const RepaintBoxes r = boxes.intersected(shown_.rect());
     if (r.empty()) return;
-    // The image covers the boxes with a margin, held inside the window, so
-    // that whatever the painter cuts off at the image's edge lies far from
-    // every pixel copied, as the window's own edges do for a full repaint.
-    const QRect box = r.bounding_rect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN) & shown_.rect();
-    if (scratch_.width() < box.width() || scratch_.height() < box.height()) {
-      if (painter_.isActive()) painter_.end();
-      scratch_ = QImage(std::max(scratch_.width(), round_up(box.width())),
-                        std::max(scratch_.height(), round_up(box.height())),
-                        QImage::Format_ARGB32_Premultiplied);
-      painter_.begin(&scratch_);
-    }
-    for (const QRect& part : r) clear(part.translated(-box.topLeft()));
+    const QRect box = painted_box(r, shown_.rect());
+    QImage& image = scratch_.at_least(box.size());
+    QPainter& painter = scratch_.painter();
+    for (const QRect& part : r) clear_pixels(image, part.translated(-box.topLeft()));
     // Note: no clip to the boxes: whatever is drawn outside them is neither
     // cleared nor copied, and within them a clip would change no pixel.
-    painter_.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
-    paint_(painter_);
+    painter.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
+    paint_(painter);
     for (const QRect& part : r) copy(part, part.translated(-box.topLeft()));
     update(r.bounding_rect());
   }
 
  private:
-  static constexpr int MARGIN = 32;
-  static int round_up(int n) { return (n + 63) & ~63; }
-
   void drop_section() {
     if (!section_) return;
     shown_ = QImage();
@@ -94,17 +82,12 @@ class WindowsFramePush final : public FramePush {
     section_ = nullptr;
   }
 
-  void clear(const QRect& at) {
-    for (int row = at.top(); row <= at.bottom(); ++row)
-      std::memset(scratch_.scanLine(row) + at.left() * 4, 0, static_cast<size_t>(at.width()) * 4);
-  }
-
   // The pixels of `from` in the scratch image to `to` in the section.
   void copy(const QRect& to, const QRect& from) {
     const size_t row_bytes = static_cast<size_t>(from.width()) * 4;
     for (int i = 0; i < from.height(); ++i)
       std::memcpy(shown_.scanLine(to.top() + i) + to.left() * 4,
-                  scratch_.constScanLine(from.top() + i) + from.left() * 4, row_bytes);
+                  scratch_.image().constScanLine(from.top() + i) + from.left() * 4, row_bytes);
   }
 
   // The window takes the section's pixels within `dirty`, all of them after a
@@ -130,8 +113,7 @@ class WindowsFramePush final : public FramePush {
   HGDIOBJ old_bitmap_ = nullptr;
   QImage shown_;       // the section's pixels: what the window shows
   bool whole_ = true;  // the window is yet to take the whole section
-  QImage scratch_;
-  QPainter painter_;  // open on scratch_ while it has pixels; ended before it goes
+  FrameCanvas scratch_;
 };
 
 }  // namespace

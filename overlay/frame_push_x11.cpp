@@ -15,6 +15,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "overlay/frame_canvas.h"
 #include "overlay/frame_connection_x11.h"
 #include "overlay/frame_push.h"
 #include "overlay/shm_segment_x11.h"
@@ -66,15 +67,12 @@ class X11FramePush final : public FramePush, public QObject {
     const RepaintBoxes r = boxes.intersected(window_.rect());
     last_ = r;
     if (r.empty()) return;
-    // The image covers the region with a margin, held inside the window, so
-    // that whatever the painter cuts off at the image's edge lies far from
-    // every pixel pushed, as the window's own edges do for a full repaint.
-    const QRect box = r.bounding_rect().adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN) & window_.rect();
+    const QRect box = painted_box(r, window_.rect());
     frame_->take_answers();
     Turn* turn = free_turn(box.size());
-    QImage& image = turn ? turn->segment->image() : scratch(box.size());
-    QPainter& painter = turn ? turn->segment->painter() : painter_;
-    for (const QRect& part : r) clear(image, part.translated(-box.topLeft()));
+    QImage& image = turn ? turn->segment->image() : scratch_.at_least(box.size());
+    QPainter& painter = turn ? turn->segment->painter() : scratch_.painter();
+    for (const QRect& part : r) clear_pixels(image, part.translated(-box.topLeft()));
     // Note: no clip to the region: whatever is drawn outside it is neither
     // cleared nor pushed, and within it a clip would change no pixel.
     painter.setTransform(QTransform::fromTranslate(-box.left(), -box.top()));
@@ -110,7 +108,6 @@ class X11FramePush final : public FramePush, public QObject {
   }
 
  private:
-  static constexpr int MARGIN = 32;
   // Two segments: the answer that frees one comes well within a frame, so each
   // frame finds the one before last free.
   static constexpr size_t TURNS = 2;
@@ -124,8 +121,6 @@ class X11FramePush final : public FramePush, public QObject {
     unsigned int put = 0;  // the last request that reads it
     bool out = false;      // whether the server may still read it
   };
-
-  static int round_up(int n) { return (n + 63) & ~63; }
 
   // A segment the server is done with and large enough for `size`, made or
   // grown if need be; nullptr where the frame goes in plain requests.
@@ -144,8 +139,8 @@ class X11FramePush final : public FramePush, public QObject {
       if (t.out) continue;
       const QImage* have = t.segment ? &t.segment->image() : nullptr;
       if (have && have->width() >= size.width() && have->height() >= size.height()) return &t;
-      const QSize want(std::max(have ? have->width() : 0, round_up(size.width())),
-                       std::max(have ? have->height() : 0, round_up(size.height())));
+      const QSize want(std::max(have ? have->width() : 0, roomy(size.width())),
+                       std::max(have ? have->height() : 0, roomy(size.height())));
       if (want.width() * want.height() > MAX_SHARED_PIXELS) return nullptr;
       t.segment.reset();
       t.segment = ShmSegment::make(conn_, want);
@@ -161,23 +156,6 @@ class X11FramePush final : public FramePush, public QObject {
       return nullptr;
     }
     return nullptr;
-  }
-
-  // The plain path's image, grown when a frame needs more room.
-  QImage& scratch(QSize size) {
-    if (scratch_.width() < size.width() || scratch_.height() < size.height()) {
-      if (painter_.isActive()) painter_.end();
-      scratch_ = QImage(std::max(scratch_.width(), round_up(size.width())),
-                        std::max(scratch_.height(), round_up(size.height())),
-                        QImage::Format_ARGB32_Premultiplied);
-      painter_.begin(&scratch_);
-    }
-    return scratch_;
-  }
-
-  static void clear(QImage& image, const QRect& at) {
-    for (int row = at.top(); row <= at.bottom(); ++row)
-      std::memset(image.scanLine(row) + at.left() * 4, 0, static_cast<size_t>(at.width()) * 4);
   }
 
   // The pixels of `from` in the segment to `to` on the window; the request's
@@ -201,13 +179,14 @@ class X11FramePush final : public FramePush, public QObject {
     for (int done = 0; done < from.height(); done += rows_per_request) {
       const int rows = std::min(rows_per_request, from.height() - done);
       const uint8_t* data;
-      if (from.width() == scratch_.width()) {
-        data = scratch_.constScanLine(from.top() + done);
+      const QImage& scratch = scratch_.image();
+      if (from.width() == scratch.width()) {
+        data = scratch.constScanLine(from.top() + done);
       } else {
         staging_.resize(std::max(staging_.size(), row_bytes * rows));
         for (int i = 0; i < rows; ++i)
           std::memcpy(staging_.data() + i * row_bytes,
-                      scratch_.constScanLine(from.top() + done + i) + from.left() * 4, row_bytes);
+                      scratch.constScanLine(from.top() + done + i) + from.left() * 4, row_bytes);
         data = staging_.data();
       }
       xcb_put_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, win_, gc_,
@@ -227,8 +206,7 @@ class X11FramePush final : public FramePush, public QObject {
   uint64_t max_bytes_ = 0;
   uint8_t shm_opcode_ = 0;  // MIT-SHM's, 0 while frames go in plain requests
   std::array<Turn, TURNS> turns_;
-  QImage scratch_;
-  QPainter painter_;  // open on scratch_ while it has pixels; ended before it goes
+  FrameCanvas scratch_;  // the plain path's image
   std::vector<uint8_t> staging_;
   RepaintBoxes last_;  // what the last frame pushed: all that may hold pixels
 };
