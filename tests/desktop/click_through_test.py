@@ -13,12 +13,12 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 from pointer import HeldPointer  # noqa: E402
+from xev_presses import XevPresses  # noqa: E402
 
 RING = (0x38, 0xBD, 0xF8)
 OFFSET = (34, 38)
@@ -41,33 +41,15 @@ def root_size(d):
             int(re.search(r"Height: (\d+)", out).group(1)))
 
 
-class Xev:
+class Xev(XevPresses):
     """An ordinary X window under the overlay, covering the desktop, that
     reports the button presses it receives."""
 
     def __init__(self, d, w, h):
-        self.proc = d.spawn(["stdbuf", "-oL", "xev", "-geometry", "%dx%d+0+0" % (w, h), "-event", "button"],
-                            stdout=subprocess.PIPE, text=True)
-        self.presses = []
-        self.wid = None
-        self.ready = threading.Event()
-        threading.Thread(target=self._read, daemon=True).start()
+        super().__init__(d, ["-geometry", "%dx%d+0+0" % (w, h)])
         if not self.ready.wait(10):
             raise AssertionError("xev did not start")
         time.sleep(0.3)  # mapped
-
-    def _read(self):
-        pressed = False
-        for line in self.proc.stdout:
-            if line.startswith("Outer window"):
-                self.wid = int(line.split()[-1], 16)
-                self.ready.set()
-            if line.startswith("ButtonPress"):
-                pressed = True
-            m = re.search(r"root:\((-?\d+),(-?\d+)\)", line)
-            if pressed and m:
-                self.presses.append((int(m.group(1)), int(m.group(2))))
-                pressed = False
 
 
 def find_orb(shot, near, scale, reach):

@@ -8,16 +8,15 @@ dragged across the boundary, it trails the pointer on the path of the places it
 belongs at, never off it and never out of sight. Equal factors behave as they always did."""
 
 import os
-import re
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 import orb  # noqa: E402
 from pointer import HeldPointer  # noqa: E402
+from xev_presses import XevPresses  # noqa: E402
 
 RING = (0x38, 0xBD, 0xF8)
 OFFSET = (34, 38)
@@ -180,41 +179,28 @@ def drag(d, pointer, factors, start, end, what):
     assert empty <= max(1, steps // 4), (what, "no orb in", empty, "of", steps + 1, "shots")
 
 
-class RootPresses:
+class RootPresses(XevPresses):
     """The button presses that reach the root window, where nothing else
     takes them, by where they were."""
 
     def __init__(self, d):
-        self.proc = d.spawn(["stdbuf", "-oL", "xev", "-root", "-event", "button"],
-                            stdout=subprocess.PIPE, text=True)
-        self.at = []
-        threading.Thread(target=self._read, daemon=True).start()
+        super().__init__(d, ["-root"])
         time.sleep(0.5)
 
-    def _read(self):
-        pressed = False
-        for line in self.proc.stdout:
-            if line.startswith("ButtonPress"):
-                pressed = True
-            m = re.search(r"root:\((-?\d+),(-?\d+)\)", line)
-            if pressed and m:
-                self.at.append((int(m.group(1)), int(m.group(2))))
-                pressed = False
 
-
-def press(d, pointer, rows, scales, presses, row, dx, dy, passes, what):
+def press(d, pointer, rows, scales, beneath, row, dx, dy, passes, what):
     _, at, where, factor = rows[row]
     pointer.hold(*at)
     wait_orb(d, where, factor, scales, what)
     q = (where[0] + dx, where[1] + dy)
-    presses.at.clear()
+    beneath.presses.clear()
     # In one go, before the orb sets out after the pointer.
     pointer.act("mousemove", q[0], q[1], "click", "1", "mousemove", at[0], at[1])
     if passes:
-        d.wait_for(lambda: q in presses.at, 5, what + ": the press beneath")
+        d.wait_for(lambda: q in beneath.presses, 5, what + ": the press beneath")
     else:
         time.sleep(0.5)
-        assert q not in presses.at, (what, "the press on the core went beneath")
+        assert q not in beneath.presses, (what, "the press on the core went beneath")
 
 
 def scales_of(factors):
