@@ -4,7 +4,13 @@ Each Desktop starts its own X server on a free display (it picks it, -displayfd)
 so tests can run side by side. It runs the real binary with ProgramData in a
 fresh temporary folder, drives the real pointer and keyboard with xdotool, and
 reads the screen with ImageMagick's `import -window root`.
+
+ORV_SHOTS=DIR keeps the screenshots a test names, each run's in a folder of its
+own (DIR/<test>-<time>-<pid>, printed when the run ends), so that a run that
+failed and its rerun, or tests side by side, keep theirs apart.
 """
+
+import collections
 
 import json
 import os
@@ -43,6 +49,7 @@ class Desktop:
         self.proc = None
         self.others = []
         self.session = session
+        self.shots = None  # where the named shots of this run are kept (ORV_SHOTS)
         self.env = dict(os.environ, ProgramData=self.program_data, XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("QT_QPA_PLATFORM", None)
         if session:
@@ -177,10 +184,14 @@ class Desktop:
         else:
             subprocess.run(["import", "-window", "root", png], env=self.env, check=True,
                            capture_output=True)
-        keep = os.environ.get("ORV_SHOTS")
-        if name and keep:
-            os.makedirs(keep, exist_ok=True)
-            shutil.copy(png, os.path.join(keep, name + ".png"))
+        if name and os.environ.get("ORV_SHOTS"):
+            if not self.shots:
+                test = os.path.basename(sys.argv[0]).replace("_test.py", "")
+                test = "_".join(filter(None, [test, os.environ.get("ORV_STACK")]))
+                self.shots = os.path.join(os.environ["ORV_SHOTS"], "%s-%s-%d" % (
+                    test, time.strftime("%H%M%S"), os.getpid()))
+                os.makedirs(self.shots, exist_ok=True)
+            shutil.copy(png, os.path.join(self.shots, name + ".png"))
         return Shot(png)
 
     # --- helpers ---------------------------------------------------------
@@ -202,6 +213,8 @@ class Desktop:
                 p.wait()
 
     def close(self):
+        if self.shots:
+            print("screenshots of this run:", self.shots)
         self.close_program()
         for server in reversed(self.servers):
             # A compositor asked to end takes its XWayland and clients with it.
@@ -250,6 +263,16 @@ class Shot:
         x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
         return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
                 if match(self.pixel(x, y))]
+
+    def colours(self, box=None, step=4, top=3):
+        """What the screen shows in box: its commonest colours, most first, as
+        "(r, g, b) share %" (sampled every `step` pixels), for failure messages."""
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        count = collections.Counter(self.pixel(x, y) for y in range(y0, y1, step)
+                                    for x in range(x0, x1, step))
+        total = sum(count.values())
+        return ", ".join("%s %d %%" % (rgb, round(100 * n / total))
+                         for rgb, n in count.most_common(top))
 
     def centroid(self, match, box=None, step=1):
         pts = self.find(match, box, step)

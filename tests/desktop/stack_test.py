@@ -33,6 +33,7 @@ comparison.
   stack_test.py --list  prints the stack names
 """
 
+import glob
 import os
 import random
 import subprocess
@@ -123,8 +124,11 @@ class Run:
         if s.dbus:
             d.start_dbus()
         for cmd in s.wm:
+            # What each says goes to a log of its own, shown when a check fails.
+            log = open(os.path.join(d.tmp, os.path.basename(cmd[0]) + ".log"), "w")
             d.spawn([a.format(tmp=d.tmp) for a in cmd], env=dict(d.env, **s.env),
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    stdout=log, stderr=subprocess.STDOUT)
+            log.close()
         if s.wm:
             d.wait_for(lambda: "window id" in xprop_root(d, "_NET_SUPPORTING_WM_CHECK"), 20,
                        s.name + " to manage the screen")
@@ -285,8 +289,9 @@ class Run:
         cx, cy = POINTER[0] + OFFSET[0], POINTER[1] + OFFSET[1]
         bad = self.differing(shot, 23, (cx - 300, cy - 200, cx + 300, cy + 60))
         assert not bad, "%d sampled pixels away from the companion differ from the desktop, " \
-            "e.g. at %s: %s instead of %s" % (len(bad), bad[0], shot.pixel(*bad[0]),
-                                              self.baseline.pixel(*bad[0]))
+            "e.g. at %s: %s instead of %s (the user's window shows %s)" % (
+                len(bad), bad[0], shot.pixel(*bad[0]), self.baseline.pixel(*bad[0]),
+                shot.colours(self.area))
 
     def core(self, p=POINTER):
         """Holds the pointer at p; returns where the orb's core is once it
@@ -422,11 +427,13 @@ class Run:
         diff = self.differing(shot, 2)
         if self.stack.composited:
             assert not diff, "%d sampled pixels differ from the desktop without the program, " \
-                "within %s" % (len(diff), bbox(diff))
+                "within %s (the user's window shows %s)" % (len(diff), bbox(diff),
+                                                            shot.colours(self.area))
         elif diff:
             x0, y0, x1, y1 = bbox(diff)
             assert x1 - x0 <= 2 * CORE + 4 and y1 - y0 <= 2 * CORE + 4, \
-                "more than the core's disc remains: pixels differ within %s" % (bbox(diff),)
+                "more than the core's disc remains: pixels differ within %s (the user's " \
+                "window shows %s)" % (bbox(diff), shot.colours(self.area))
 
     def check_way_back(self):
         """Where it was switched off, a right press opens the popup; its
@@ -559,6 +566,13 @@ def main():
         finally:
             for name, verdict, note in run.results:
                 print("%-9s %-19s %-6s %s" % (stack.name, name, verdict, note))
+            if any(r[1] == "FAIL" for r in run.results):
+                # The window managers', compositors' and sessions' own.
+                for path in sorted(glob.glob(os.path.join(d.tmp, "*.log"))):
+                    with open(path, errors="replace") as f:
+                        tail = f.read().splitlines()[-20:]
+                    print("--- the end of %s:" % os.path.basename(path))
+                    print("\n".join(tail) or "(nothing)")
     failed = [r for r in run.results if r[1] == "FAIL"]
     return 1 if failed else 0
 
