@@ -14,6 +14,7 @@ import collections
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -109,6 +110,16 @@ class Desktop:
                       "the start line")
         return self.proc
 
+    def wait_for_window_manager(self, name):
+        """Waits until a window manager has taken the screen (it names its
+        check window on the root): windows mapped before that may be lost by
+        it, and the focus given to one may be taken back as it starts."""
+        def managed():
+            return "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                capture_output=True, text=True).stdout
+        self.wait_for(managed, 20, name + " to manage the screen")
+
     def spawn(self, args, env=None, **kw):
         """Starts another X client on this desktop (in its environment, or in
         `env`); ended with the desktop."""
@@ -177,13 +188,17 @@ class Desktop:
             time.sleep(0.1)
 
     def screenshot(self, name=None):
-        """Returns a Shot of the whole screen; keeps a PNG copy when `name` is given."""
-        png = os.path.join(self.tmp, (name or "shot") + ".png")
+        """Returns a Shot of the whole screen; with ORV_SHOTS set, one given a
+        `name` is kept there as a PNG. (Read as a PPM, which holds its size:
+        one program per shot, so that a wait under load samples more often.)"""
         if self.session and hasattr(self.session, "grab"):
+            png = os.path.join(self.tmp, "shot.png")
             self.session.grab(self, png)
+            args = ["convert", png]
         else:
-            subprocess.run(["import", "-window", "root", png], env=self.env, check=True,
-                           capture_output=True)
+            args = ["import", "-window", "root"]
+        shot = Shot(subprocess.run(args + ["-depth", "8", "ppm:-"], env=self.env, check=True,
+                                   capture_output=True).stdout)
         if name and os.environ.get("ORV_SHOTS"):
             if not self.shots:
                 test = os.path.basename(sys.argv[0]).replace("_test.py", "")
@@ -191,8 +206,8 @@ class Desktop:
                 self.shots = os.path.join(os.environ["ORV_SHOTS"], "%s-%s-%d" % (
                     test, time.strftime("%H%M%S"), os.getpid()))
                 os.makedirs(self.shots, exist_ok=True)
-            shutil.copy(png, os.path.join(self.shots, name + ".png"))
-        return Shot(png)
+            shot.save(os.path.join(self.shots, name + ".png"))
+        return shot
 
     # --- helpers ---------------------------------------------------------
     @staticmethod
@@ -246,13 +261,17 @@ def run_cases(cases, run):
 class Shot:
     """An RGB screenshot with pixel access."""
 
-    def __init__(self, png):
-        self.png = png
-        size = subprocess.run(["identify", "-format", "%w %h", png], check=True,
-                              capture_output=True, text=True).stdout.split()
-        self.width, self.height = int(size[0]), int(size[1])
-        self.rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
-                                  capture_output=True).stdout
+    def __init__(self, ppm):
+        """ppm: the screen as a binary PPM of 8-bit samples."""
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        assert m, "not an 8-bit PPM: %r" % ppm[:20]
+        self.width, self.height = int(m.group(1)), int(m.group(2))
+        self.rgb = ppm[m.end():]
+        assert len(self.rgb) == self.width * self.height * 3, "a PPM cut short"
+
+    def save(self, png):
+        subprocess.run(["convert", "-size", "%dx%d" % (self.width, self.height), "-depth", "8",
+                        "rgb:-", png], input=self.rgb, check=True, capture_output=True)
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3

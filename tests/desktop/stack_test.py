@@ -40,6 +40,7 @@ import subprocess
 import sys
 import time
 
+import key_window
 import orb
 from desk import Desktop
 from key_window import KeyWindow
@@ -130,22 +131,12 @@ class Run:
                     stdout=log, stderr=subprocess.STDOUT)
             log.close()
         if s.wm:
-            d.wait_for(lambda: "window id" in xprop_root(d, "_NET_SUPPORTING_WM_CHECK"), 20,
-                       s.name + " to manage the screen")
+            d.wait_for_window_manager(s.name)
         for name in s.ready:
             d.wait_for(lambda: search(d, "--name", "^%s$" % name), 10, name)
         # The user's window: a plain white X window that reports keys and buttons.
-        # (A window mapped while a manager is still starting up may be lost
-        # by it, although it announces itself early: then it is opened again.)
-        for attempt in range(3):
-            try:
-                self.user = KeyWindow(d, "orv-user", "%dx%d+0+0" % (W, H),
-                                      ("keyboard", "button"), focus=False, timeout=8)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                d.others[-1].kill()
+        self.user = key_window.opened(d, "orv-user", "%dx%d+0+0" % (W, H),
+                                      ("keyboard", "button"), focus=False)
         self.give_focus(self.user)
         if hasattr(s.session, "rest_pointer"):
             s.session.rest_pointer(d)
