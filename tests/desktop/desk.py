@@ -31,6 +31,12 @@ def binary():
     return os.path.abspath(path)
 
 
+# A window of the program in `xwininfo -tree`; under Wine its class is the .exe's name.
+_PROGRAM_WINDOW = re.compile(r'^\s*(0x[0-9a-f]+) "orvalune-watcher": '
+                             r'\("orvalune-watcher(?:\.exe)?" "orvalune-watcher(?:\.exe)?"\)'
+                             r"\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
+
+
 class Desktop:
     def __init__(self, width=1280, height=800, screens=None, session=None):
         """screens: optional list of (w, h), laid out left to right as one desktop.
@@ -208,6 +214,17 @@ class Desktop:
                 os.makedirs(self.shots, exist_ok=True)
             shot.save(os.path.join(self.shots, name + ".png"))
         return shot
+
+    def program_windows(self):
+        """(id, (x, y, w, h)) of every window of the program, from the window tree."""
+        out = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, check=True,
+                             capture_output=True, text=True).stdout
+        found = []
+        for m in map(_PROGRAM_WINDOW.match, out.splitlines()):
+            if m:
+                w, h, x, y = map(int, m.groups()[1:])
+                found.append((m.group(1), (x, y, w, h)))
+        return found
 
     # --- helpers ---------------------------------------------------------
     @staticmethod

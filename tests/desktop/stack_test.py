@@ -5,6 +5,8 @@ running XWayland. On each, the companion must never be in the user's way:
   shows               it shows at the pointer as it starts
   focus at start      the user's window keeps the keyboard focus meanwhile
   desktop around      the desktop shows around the companion (no black screen)
+  kept blended        with a compositing manager, the layer asks it never to
+                      stop blending it
   clicks pass         left and right clicks at a still pointer, with the
                       companion following it, all reach the window beneath
   core opens popup    a right press on the orb's core opens the ON/OFF popup
@@ -284,6 +286,19 @@ class Run:
                 len(bad), bad[0], shot.pixel(*bad[0]), self.baseline.pixel(*bad[0]),
                 shot.colours(self.area))
 
+    def check_kept_blended(self):
+        """The layer asks the compositing manager never to show it unblended
+        (as it may a window covering the screen that it takes for opaque): the
+        desktop around the companion would show black."""
+        if not self.stack.composited or self.stack.session:
+            raise Cannot("no X compositing manager")
+        layers = [wid for wid, (x, y, w, h) in self.d.program_windows() if (w, h) == (W, H)]
+        assert layers, "no window of the program covers the screen"
+        for wid in layers:
+            hint = subprocess.run(["xprop", "-id", wid, "_NET_WM_BYPASS_COMPOSITOR"],
+                                  env=self.d.env, capture_output=True, text=True).stdout
+            assert hint.strip().endswith("= 2"), "the layer %s: %s" % (wid, hint.strip())
+
     def core(self, p=POINTER):
         """Holds the pointer at p; returns where the orb's core is once it
         follows: where it shows or, on a stack that does not show it, where
@@ -474,6 +489,7 @@ class Run:
         ("shows", check_shows),
         ("focus at start", check_focus_at_start),
         ("desktop around", check_desktop_around),
+        ("kept blended", check_kept_blended),
         ("clicks pass", check_clicks_pass),
         ("core opens popup", check_core_opens_popup),
         ("focus after press", check_focus_after_press),

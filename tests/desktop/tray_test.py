@@ -22,23 +22,9 @@ from popup_test import popup_text_extent  # noqa: E402
 
 POPUP = (84, 34)
 GAP = 8  # between the icon and the popup
-# A window of the program in `xwininfo -tree`; under Wine its class is the .exe's name.
-NAME = re.compile(r'^\s*0x[0-9a-f]+ "orvalune-watcher": '
-                  r'\("orvalune-watcher(?:\.exe)?" "orvalune-watcher(?:\.exe)?"\)'
-                  r"\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
-
-
 def program_windows(d):
-    """(x, y, w, h) of every window of the program on the screen, from the window tree."""
-    out = subprocess.run(["xwininfo", "-root", "-tree"], env=d.env, check=True,
-                         capture_output=True, text=True).stdout
-    rects = []
-    for line in out.splitlines():
-        m = NAME.match(line)
-        if m:
-            w, h, x, y = map(int, m.groups())
-            rects.append((x, y, w, h))
-    return rects
+    """(x, y, w, h) of every window of the program on the screen."""
+    return [r for _, r in d.program_windows()]
 
 
 def tray_icon(d):
