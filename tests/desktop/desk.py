@@ -300,12 +300,20 @@ class Shot:
         return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
                 if match(self.pixel(x, y))]
 
+    def _sampled(self, box, step):
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        return collections.Counter(self.pixel(x, y) for y in range(y0, y1, step)
+                                   for x in range(x0, x1, step))
+
+    def share(self, rgb, box=None, step=4):
+        """The share of the pixels in box (sampled every `step`) that are `rgb`."""
+        count = self._sampled(box, step)
+        return count[rgb] / max(1, sum(count.values()))
+
     def colours(self, box=None, step=4, top=3):
         """What the screen shows in box: its commonest colours, most first, as
         "(r, g, b) share %" (sampled every `step` pixels), for failure messages."""
-        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
-        count = collections.Counter(self.pixel(x, y) for y in range(y0, y1, step)
-                                    for x in range(x0, x1, step))
+        count = self._sampled(box, step)
         total = sum(count.values())
         return ", ".join("%s %d %%" % (rgb, round(100 * n / total))
                          for rgb, n in count.most_common(top))

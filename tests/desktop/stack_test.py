@@ -55,6 +55,7 @@ W, H = 1280, 800
 POINTER = (520, 360)  # where the user holds the pointer
 ASIDE = (300, 600)  # a neutral spot on the user's window, far from the companion
 CORE = 17  # radius of the orb's core, the only part of it that takes presses
+WHITE = (255, 255, 255)  # the user's window (xev's background)
 
 # No bar and no keys: only the tiling.
 I3_CONFIG = "# i3 config file (v4)\nfont pango:monospace 8\n"
@@ -148,6 +149,18 @@ class Run:
         # frame changes with the focus (checked on its own) and whose panels,
         # if any, show a clock.
         self.area = (max(x, 0) + 2, max(y, 0) + 2, min(x + w, W) - 2, min(y + h, H) - 2)
+        # A manager slow to draw the window may leave the screen still without
+        # it for a while: the desktop to compare with shows it (xev's white).
+        shot = [None]
+
+        def shown():
+            shot[0] = d.screenshot()
+            return shot[0].share(WHITE, self.area) > 0.9
+        try:
+            d.wait_for(shown, 10, "")
+        except AssertionError:
+            raise AssertionError("the user's window does not show: there the screen shows %s"
+                                 % shot[0].colours(self.area))
         self.baseline = self.still_screen(s.name + "_baseline")
 
     def still_screen(self, name):
@@ -240,16 +253,27 @@ class Run:
         pointer, so that the next check starts as if none had failed."""
         if not self.d.proc or self.d.proc.poll() is not None:
             return
-        self.close_stray_popup()
         try:
+            self.close_stray_popup()
             self.core()
         except AssertionError:
             pass
 
     def close_stray_popup(self):
-        """A click aside closes a popup a check may have left open."""
-        self.click(1, ASIDE)
-        time.sleep(0.4)
+        """A click aside closes a popup a check may have left open. Waits for
+        it to be gone: until then it holds the keyboard, as popups do, and a
+        key typed meanwhile reaches no other window."""
+        def gone():
+            return not [r for _, r in self.d.program_windows() if r[2:] == (POPUP_W, POPUP_H)]
+        for attempt in range(3):
+            # Again if a click came before the popup took the pointer.
+            self.click(1, ASIDE)
+            try:
+                self.d.wait_for(gone, 2, "")
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise AssertionError("the popup stays after three clicks aside")
         self.pointer.hold(*POINTER)
 
     # --- the checks --------------------------------------------------------
