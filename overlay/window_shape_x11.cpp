@@ -3,7 +3,6 @@
 #include <QMetaObject>
 #include <QWidget>
 #include <QX11Info>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -28,14 +27,6 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
   const uint8_t first = reply && reply->present ? reply->first_event : 0;
   free(reply);
   return first;
-}
-
-xcb_atom_t atom(xcb_connection_t* conn, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      conn, xcb_intern_atom(conn, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  free(reply);
-  return a;
 }
 
 // Presses taken on the orbs' cores alone (within a pixel: CORE_SLACK), in
@@ -63,10 +54,7 @@ xcb_atom_t atom(xcb_connection_t* conn, const char* name) {
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w)
-      : window_(w),
-        conn_(QX11Info::connection()),
-        xfixes_event_(xfixes_first_event(conn_)),
-        bypass_compositor_(atom(conn_, "_NET_WM_BYPASS_COMPOSITOR")) {
+      : window_(w), conn_(QX11Info::connection()), xfixes_event_(xfixes_first_event(conn_)) {
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
   }
   ~X11WindowShape() override {
@@ -95,14 +83,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     if (fresh) {
       const uint32_t transparent = 0;
       xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
-      // A compositing manager may stop blending a window that covers the
-      // screen and show it as it is ("unredirect" it, as for a full-screen
-      // game) once it takes it for opaque. mutter takes an override-redirect
-      // window whose pixels it has not read yet for opaque, and keeps it so:
-      // the desktop around the companion then shows black for good. 2: never.
-      const uint32_t never = 2;
-      xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, win_, bypass_compositor_, XCB_ATOM_CARDINAL,
-                          32, 1, &never);
       xcb_get_window_attributes_reply_t* attrs =
           xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, win_), nullptr);
       qt_events_ = attrs ? attrs->your_event_mask : 0;
@@ -257,7 +237,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   QWidget& window_;
   xcb_connection_t* conn_;
   const uint8_t xfixes_event_;
-  const xcb_atom_t bypass_compositor_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
   CoreInputWindow core_window_{window_, conn_};
   QVector<QRect> core_rows_[2];  // each core's pixels now, device pixels
