@@ -125,6 +125,7 @@ TEST(BubbleText, DrawsAsTheDocumentLayoutDoes) {
     text(p);
     return img;
   };
+  const QImage blank = draw(QTransform(), QPointF(), [](QPainter&) {});
   for (const char* state : {"guard", "warn", "alert"}) {
     const StateLook& look = look_of(state);
     std::vector<QString> lines = said;
@@ -142,7 +143,7 @@ TEST(BubbleText, DrawsAsTheDocumentLayoutDoes) {
           const QImage want =
               draw(v.view, at, [&](QPainter& p) { doc->documentLayout()->draw(&p, ctx); });
           const QImage got = draw(v.view, at, [&](QPainter& p) { kept.draw(p); });
-          ASSERT_FALSE(want.isNull());
+          ASSERT_FALSE(want == blank) << html.toStdString() << ": the text lies off the image";
           EXPECT_TRUE(got == want) << html.toStdString() << " in " << state << ", " << v.name
                                    << ", at " << at.x() << ", " << at.y();
         }
