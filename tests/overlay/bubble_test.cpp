@@ -126,6 +126,13 @@ TEST(BubbleText, DrawsAsTheDocumentLayoutDoes) {
     return img;
   };
   const QImage blank = draw(QTransform(), QPointF(), [](QPainter&) {});
+  {
+    const auto doc = make_bubble_document(said[0], "#38BDF8", 360);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    const QImage shown =
+        draw(QTransform(), places[0], [&](QPainter& p) { doc->documentLayout()->draw(&p, ctx); });
+    if (shown == blank) GTEST_SKIP() << "no font here draws any text (a Wine prefix has none)";
+  }
   for (const char* state : {"guard", "warn", "alert"}) {
     const StateLook& look = look_of(state);
     std::vector<QString> lines = said;
