@@ -216,9 +216,16 @@ class Desktop:
         return shot
 
     def program_windows(self):
-        """(id, (x, y, w, h)) of every window of the program, from the window tree."""
-        out = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, check=True,
-                             capture_output=True, text=True).stdout
+        """(id, (x, y, w, h)) of every window of the program, from the window tree.
+        Note: read again when xwininfo fails: a window that goes while it walks
+        the tree makes it fail."""
+        for _ in range(5):
+            r = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                               capture_output=True, text=True)
+            if r.returncode == 0:
+                break
+        r.check_returncode()
+        out = r.stdout
         found = []
         for m in map(_PROGRAM_WINDOW.match, out.splitlines()):
             if m:
