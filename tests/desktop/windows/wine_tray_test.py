@@ -21,7 +21,7 @@ from wine_desk import WineDesktop, winpath  # noqa: E402
 from desk import near  # noqa: E402
 import orb  # noqa: E402
 from pointer import HeldPointer, jiggle  # noqa: E402
-from popup_test import click_button, open_popup  # noqa: E402
+from popup_test import open_popup  # noqa: E402
 from tray_test import blue, centre, check_beside, open_from_icon, popup  # noqa: E402
 
 SCREEN = (1280, 800)
