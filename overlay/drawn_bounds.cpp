@@ -72,14 +72,6 @@ QRect bubble_pixels(const DrawnBounds& b, double dpr) {
   return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
 }
 
-QRegion from_rows(const QVector<QRect>& rows) {
-  // Note: setRects wants rectangles that do not overlap, and two orbs' rows do;
-  // so each orb's rows go in separately and the regions are joined.
-  QRegion region;
-  region.setRects(rows.constData(), rows.size());
-  return region;
-}
-
 }  // namespace
 
 DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, double radius_base,
@@ -109,14 +101,6 @@ DrawnBounds mapped(DrawnBounds b, const QTransform& view) {
   return b;
 }
 
-QRegion bounds_boxes(const DrawnBounds& b) {
-  if (b.empty) return {};
-  QRegion region(box(b.orbs[0], b.reach));
-  region += box(b.orbs[1], b.reach);
-  if (!b.bubble.isEmpty()) region += b.bubble.toAlignedRect();
-  return region;
-}
-
 RepaintBoxes repaint_boxes(const DrawnBounds& b) {
   RepaintBoxes boxes;
   if (b.empty) return boxes;
@@ -124,18 +108,6 @@ RepaintBoxes repaint_boxes(const DrawnBounds& b) {
   boxes.add(box(b.orbs[1], b.reach));
   if (!b.bubble.isEmpty()) boxes.add(b.bubble.toAlignedRect());
   return boxes;
-}
-
-QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
-  if (b.empty) return {};
-  QRegion region;
-  for (const QPointF& c : b.orbs) {
-    QVector<QRect>& rows = row_buffer();
-    add_disc(rows, c * dpr, reach * dpr);
-    region += from_rows(rows);
-  }
-  if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr);
-  return region;
 }
 
 void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int room,
@@ -162,19 +134,6 @@ void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect
   if (!b.bubble.isEmpty()) rows.push_back(bubble_pixels(b, dpr));
 }
 
-QRegion bounds_discs(const DrawnBounds& b) { return covering_pixels(b, b.reach, 1.0); }
-
-QRegion core_pixels(const DrawnBounds& b, double dpr) {
-  if (b.empty) return {};
-  QRegion region;
-  for (const QPointF& c : b.orbs) {
-    QVector<QRect>& rows = row_buffer();
-    add_core(rows, c * dpr, b.core * dpr);
-    region += from_rows(rows);
-  }
-  return region;
-}
-
 void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
                     QVector<QRect> (&out)[2]) {
   for (QVector<QRect>& rows : out) rows.clear();  // keeps the room
@@ -187,10 +146,4 @@ void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
   }
   // One row per pixel row: the same pixels make the same rows.
   if (out[0] == out[1]) out[1].clear();
-}
-
-void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
-  static QVector<QRect> rows[2];  // GUI thread only, as row_buffer
-  each_core_rows(b, dpr, inside, rows);
-  for (int i = 0; i < 2; ++i) out[i] = from_rows(rows[i]);
 }

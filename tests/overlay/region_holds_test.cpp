@@ -1,11 +1,16 @@
 // The checks a frame makes on the bounding shape without building a region
 // (whether a region holds a rectangle, the rows that make up what is drawn),
-// and the grown shape built as a banded region.
+// and the grown shape built as a banded region, against QRegion's own.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "overlay/drawn_bounds.h"
 #include "overlay/region_holds.h"
+#include "tests/support/drawn_pixels.h"
 
 namespace orv::testing {
 namespace {
@@ -38,9 +43,26 @@ TEST(RegionHolds, AgreesWithSubtracting) {
   EXPECT_FALSE(region_holds({}, QRect(0, 0, 1, 1))) << "an empty region holds nothing";
 }
 
-// The rows a frame checks and the grown shape it sends are the same pixels as
-// covering_pixels, and that grown by the room.
-TEST(CoveringPixels, RowsAndGrownShapeAgree) {
+// The first whole pixel that the disc of radius `reach` around `c` touches and
+// `region` leaves out, as "(x, y)"; "" when there is none.
+std::string first_touched_outside(QPointF c, double reach, const QRegion& region) {
+  const int left = static_cast<int>(std::floor(c.x() - reach)) - 1;
+  const int top = static_cast<int>(std::floor(c.y() - reach)) - 1;
+  for (int y = top; y <= top + 2 * reach + 3; ++y)
+    for (int x = left; x <= left + 2 * reach + 3; ++x) {
+      // The pixel's nearest point to the centre.
+      const double dx = std::max({0.0, x - c.x(), c.x() - (x + 1)});
+      const double dy = std::max({0.0, y - c.y(), c.y() - (y + 1)});
+      if (dx * dx + dy * dy < reach * reach && !region.contains(QPoint(x, y)))
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  return "";
+}
+
+// The rows a frame checks hold every pixel the discs and the bubble touch and
+// no pixel beyond their boxes, and the grown shape it sends is those pixels
+// grown by the room.
+TEST(CoveringRows, HoldTheDiscsAndGrowIntoTheShape) {
   const struct {
     const char* name;
     QPointF first, second;
@@ -60,11 +82,19 @@ TEST(CoveringPixels, RowsAndGrownShapeAgree) {
     b.orbs[1] = c.second;
     b.bubble = c.bubble;
     b.empty = false;
-    const QRegion covering = covering_pixels(b, c.reach, c.dpr);
     covering_rows(b, c.reach, c.dpr, rows);
-    QRegion joined;
-    for (const QRect& r : rows) joined += r;
-    EXPECT_TRUE((joined ^ covering).isEmpty()) << c.name << ": rows";
+    const QRegion covering = region_of(rows);
+    QRegion boxes;
+    for (const QPointF& orb : b.orbs) {
+      const QPointF centre = orb * c.dpr;
+      const double reach = c.reach * c.dpr;
+      EXPECT_EQ(first_touched_outside(centre, reach, covering), "") << c.name;
+      boxes += QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect();
+    }
+    const QRect bubble =
+        QRectF(c.bubble.topLeft() * c.dpr, c.bubble.size() * c.dpr).toAlignedRect();
+    EXPECT_TRUE(QRegion(bubble).subtracted(covering).isEmpty()) << c.name << ": bubble";
+    EXPECT_TRUE(covering.subtracted(boxes | bubble).isEmpty()) << c.name << ": beyond the boxes";
     QRegion each_grown;
     for (const QRect& r : covering) each_grown += r.adjusted(-c.room, -c.room, c.room, c.room);
     grown_covering_rows(b, c.reach, c.dpr, c.room, grown);
