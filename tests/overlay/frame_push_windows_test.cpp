@@ -6,8 +6,6 @@
 // box left uncleared, copied to the wrong place, an old place not cleared, or
 // the window's pixels between and beyond the boxes lost shows here.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -29,36 +28,14 @@
 namespace orv::testing {
 namespace {
 
-// The screen's pixels within `at`, as 0xffRRGGBB, through the screen's device
-// context; a null image where the system gives none.
+// The screen's pixels within `at`, as 0xffRRGGBB: Qt copies them out of the
+// screen's device context. (The top byte there is the window's alpha on this
+// server; only the colour counts.)
 QImage screen_within(const QRect& at) {
-  HDC screen = GetDC(nullptr);
-  HDC copy = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = at.width();
-  info.bmiHeader.biHeight = -at.height();  // top row first, as QImage
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  QImage out;
-  if (section) {
-    const HGDIOBJ old = SelectObject(copy, section);
-    if (BitBlt(copy, 0, 0, at.width(), at.height(), screen, at.x(), at.y(), SRCCOPY)) {
-      GdiFlush();
-      // Note: the top byte is whatever the screen holds there (the window's alpha
-      // on this server); read as RGB32 only the colour counts.
-      out = QImage(static_cast<const uchar*>(bits), at.width(), at.height(), QImage::Format_RGB32)
-                .copy();
-    }
-    SelectObject(copy, old);
-    DeleteObject(section);
-  }
-  DeleteDC(copy);
-  ReleaseDC(nullptr, screen);
-  return out;
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 // A translucent disc with a glow that fades out, as the companion's orbs are drawn.
