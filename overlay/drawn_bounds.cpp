@@ -66,6 +66,12 @@ QVector<QRect>& row_buffer() {
   return rows;
 }
 
+// How many orbs lie apart: where the second lies exactly on the first (the orbs
+// are merged) its disc and core are the first's, and are left out.
+int orbs_apart(const DrawnBounds& b) {
+  return b.orbs[1].x() == b.orbs[0].x() && b.orbs[1].y() == b.orbs[0].y() ? 1 : 2;
+}
+
 // The bubble's box in whole device pixels.
 QRect bubble_pixels(const DrawnBounds& b, double dpr) {
   const QRectF r = b.bubble;
@@ -115,9 +121,9 @@ void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int roo
   static QVector<QRect> grown;  // GUI thread only, as row_buffer
   grown.clear();                // keeps the room
   if (!b.empty) {
-    for (const QPointF& c : b.orbs) {
+    for (int i = 0; i < orbs_apart(b); ++i) {
       QVector<QRect>& rows = row_buffer();
-      add_disc(rows, c * dpr, reach * dpr);
+      add_disc(rows, b.orbs[i] * dpr, reach * dpr);
       for (const QRect& r : qAsConst(rows))
         if (!r.isEmpty()) grown.push_back(r.adjusted(-room, -room, room, room));
     }
@@ -130,7 +136,7 @@ void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int roo
 void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows) {
   rows.clear();  // keeps the room
   if (b.empty) return;
-  for (const QPointF& c : b.orbs) add_disc(rows, c * dpr, reach * dpr);
+  for (int i = 0; i < orbs_apart(b); ++i) add_disc(rows, b.orbs[i] * dpr, reach * dpr);
   if (!b.bubble.isEmpty()) rows.push_back(bubble_pixels(b, dpr));
 }
 
@@ -138,12 +144,13 @@ void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
                     QVector<QRect> (&out)[2]) {
   for (QVector<QRect>& rows : out) rows.clear();  // keeps the room
   if (b.empty) return;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < orbs_apart(b); ++i) {
     QVector<QRect>& all = row_buffer();
     add_core(all, b.orbs[i] * dpr, b.core * dpr);
     for (const QRect& r : qAsConst(all))
       if (!(r & inside).isEmpty()) out[i].push_back(r & inside);
   }
-  // One row per pixel row: the same pixels make the same rows.
+  // One row per pixel row: the same pixels make the same rows (as orbs a
+  // fraction of a pixel apart, or both off the window, may).
   if (out[0] == out[1]) out[1].clear();
 }

@@ -16,11 +16,16 @@ namespace orv::testing {
 namespace {
 
 TEST(RegionHolds, AgreesWithSubtracting) {
-  // Two boxes side by side (one band) and one below with a gap between: a
-  // rectangle can be held by several of the region's rectangles together.
+  // Two boxes side by side (one band), a narrower one under them, one below
+  // that, and a tall one to the right that cuts them all into bands of two
+  // rectangles, with a box two rows below it: a rectangle can be held by
+  // several of the region's rectangles together, one in each band.
   QRegion region(QRect(0, 0, 10, 10));
   region += QRect(10, 0, 10, 10);
+  region += QRect(4, 10, 8, 4);
   region += QRect(0, 14, 20, 6);
+  region += QRect(30, 0, 5, 30);
+  region += QRect(30, 32, 5, 4);  // two rows below the tall one
   const struct {
     const char* name;
     QRect r;
@@ -28,7 +33,12 @@ TEST(RegionHolds, AgreesWithSubtracting) {
   } cases[] = {
       {"inside one", QRect(2, 2, 4, 4), true},
       {"across the two side by side", QRect(5, 2, 10, 4), true},
-      {"over the gap", QRect(2, 8, 4, 8), false},
+      {"down past the narrower one", QRect(2, 8, 4, 8), false},
+      {"down through the narrower one", QRect(5, 5, 5, 12), true},
+      {"across two rectangles of a band", QRect(15, 2, 20, 2), false},
+      {"down the tall one through every band", QRect(31, 0, 3, 30), true},
+      {"over the rows between the tall one and the box below", QRect(31, 28, 3, 6), false},
+      {"the box below the tall one", QRect(30, 32, 5, 4), true},
       {"a pixel out on the right", QRect(15, 2, 6, 4), false},
       {"the whole band below", QRect(0, 14, 20, 6), true},
       {"the bottom-right pixel", QRect(19, 19, 1, 1), true},
