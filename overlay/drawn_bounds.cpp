@@ -3,6 +3,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "overlay/banded_region.h"
 #include "overlay/orb_look.h"
@@ -42,6 +43,48 @@ void add_disc(QVector<QRect>& rows, QPointF c, double reach) {
     const int x0 = static_cast<int>(std::floor(c.x() - half));
     const int x1 = static_cast<int>(std::ceil(c.x() + half));
     rows.push_back(QRect(x0, y0, x1 - x0, y1 - y0));
+  }
+}
+
+// The rows of one disc (add_disc's, one under another), each widened by `room`
+// on every side, into `out` as rectangles that do not overlap: each band between
+// the widened rows' edges takes the widest of the rows that reach into it.
+// Every row holds the disc's centre column, so those rows make one span. (The
+// widened rows themselves overlap some seven deep, and joining them as they are
+// takes several times the work.)
+void add_grown_disc(QVector<QRect>& out, const QVector<QRect>& rows, int room) {
+  static std::vector<int> edges;  // GUI thread only, as row_buffer
+  edges.clear();                  // keeps the room
+  for (const QRect& r : rows) {
+    if (r.isEmpty()) continue;
+    edges.push_back(r.top() - room);
+    edges.push_back(r.top() + r.height() + room);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  int first = 0;  // no row before it reaches the band or any below
+  for (size_t k = 0; k + 1 < edges.size(); ++k) {
+    const int top = edges[k];
+    const int bottom = edges[k + 1];  // exclusive
+    // The rows' tops and bottoms go down together; a row that reaches into
+    // the band from above reaches to its bottom, since its end is an edge.
+    while (first < rows.size() &&
+           (rows[first].isEmpty() || rows[first].top() + rows[first].height() + room <= top))
+      ++first;
+    int left = 0, right = 0;  // exclusive; left == right while no row reaches the band
+    for (int i = first; i < rows.size() && rows[i].top() - room <= top; ++i) {
+      const QRect& r = rows[i];
+      if (r.isEmpty()) continue;
+      if (left == right) {
+        left = r.left();
+        right = r.left() + r.width();
+      } else {
+        left = std::min(left, r.left());
+        right = std::max(right, r.left() + r.width());
+      }
+    }
+    if (left != right)
+      out.push_back(QRect(left - room, top, right - left + 2 * room, bottom - top));
   }
 }
 
@@ -124,8 +167,7 @@ void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int roo
     for (int i = 0; i < orbs_apart(b); ++i) {
       QVector<QRect>& rows = row_buffer();
       add_disc(rows, b.orbs[i] * dpr, reach * dpr);
-      for (const QRect& r : qAsConst(rows))
-        if (!r.isEmpty()) grown.push_back(r.adjusted(-room, -room, room, room));
+      add_grown_disc(grown, rows, room);
     }
     if (!b.bubble.isEmpty())
       grown.push_back(bubble_pixels(b, dpr).adjusted(-room, -room, room, room));

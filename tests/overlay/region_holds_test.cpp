@@ -116,5 +116,31 @@ TEST(CoveringRows, HoldTheDiscsAndGrowIntoTheShape) {
   EXPECT_TRUE(grown.isEmpty()) << "nothing drawn yet";
 }
 
+// The grown shape is built band by band from each disc's rows: over sub-pixel
+// places, small and large discs, apart, overlapping and merged, and rooms that
+// are and are not a multiple of a row, it is the rows grown, as QRegion has it.
+TEST(CoveringRows, GrownShapeIsTheRowsGrownForAnyPlaceAndRoom) {
+  QVector<QRect> rows, grown;
+  for (double reach : {0.4, 2.5, 9.3, 31.7}) {
+    for (int room : {0, 1, 5, 12}) {
+      for (double shift = 0; shift < 1; shift += 0.23) {
+        for (double apart : {0.0, 0.3, 7.0, 80.0}) {
+          DrawnBounds b;
+          b.orbs[0] = {100 + shift, 100 + shift / 2};
+          b.orbs[1] = b.orbs[0] + QPointF(apart, -apart / 2);
+          b.empty = false;
+          covering_rows(b, reach, 1.0, rows);
+          QRegion want;
+          for (const QRect& r : rows)
+            if (!r.isEmpty()) want += r.adjusted(-room, -room, room, room);
+          grown_covering_rows(b, reach, 1.0, room, grown);
+          EXPECT_EQ(grown, QVector<QRect>(want.begin(), want.end()))
+              << "reach " << reach << " room " << room << " shift " << shift << " apart " << apart;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv::testing
