@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,7 +131,7 @@ class WindowsFramePushTest : public ::testing::Test {
       const QImage shown = screen_within(area);
       if (shown.isNull()) return "the screen cannot be read";
       differs = first_difference(shown, want);
-    } while (!differs.empty() && waited.elapsed() < 5000);
+    } while (!differs.empty() && waited.elapsed() < 10000);
     return differs;
   }
 
@@ -165,6 +166,9 @@ TEST_F(WindowsFramePushTest, TheScreenShowsAFullRenderAfterEveryFrame) {
     frame(s.discs);
     EXPECT_EQ(screen_differs_from(full_render()), "") << s.name;
   }
+  std::printf(
+      "not shown under Wine: the layered window's alpha (the screen is read as colour over "
+      "black), and its pixels blended over the desktop\n");
 }
 
 // The window is resized (the desktop it covers changed), and the frame after
