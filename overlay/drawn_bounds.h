@@ -40,8 +40,8 @@ RepaintBoxes repaint_boxes(const DrawnBounds& b);
 // Rectangles that together hold every whole pixel that the orbs' discs of
 // radius `reach` or the bubble's box touch, on a window of `dpr` device pixels
 // per unit, in device pixels, into `rows` (kept by the caller, so that once it
-// has room a frame allocates nothing): each disc's rows, then the bubble's box.
-// They may overlap; some may be empty.
+// has room a frame allocates nothing): each disc's rows (one disc where the
+// orbs are merged), then the bubble's box. They may overlap; some may be empty.
 void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows);
 
 // Those pixels widened by `room` pixels on every side, as a banded region
