@@ -264,7 +264,9 @@ class Run:
         it to be gone: until then it holds the keyboard, as popups do, and a
         key typed meanwhile reaches no other window."""
         def gone():
-            return not [r for _, r in self.d.program_windows() if r[2:] == (POPUP_W, POPUP_H)]
+            # Hidden at once, a closed popup may stay in the window tree a while.
+            return not [wid for wid, r in self.d.program_windows()
+                        if r[2:] == (POPUP_W, POPUP_H) and viewable(self.d, wid)]
         for attempt in range(3):
             # Again if a click came before the popup took the pointer.
             self.click(1, ASIDE)
@@ -273,6 +275,7 @@ class Run:
                 break
             except AssertionError:
                 if attempt == 2:
+                    self.d.screenshot(self.stack.name + "_popup_stays")
                     raise AssertionError("the popup stays after three clicks aside")
         self.pointer.hold(*POINTER)
 
@@ -560,6 +563,11 @@ def search(d, *args):
     r = subprocess.run(["xdotool", "search"] + list(args), env=d.env, capture_output=True,
                        text=True)
     return r.returncode == 0 and r.stdout.strip()
+
+
+def viewable(d, wid):
+    return "IsViewable" in subprocess.run(["xwininfo", "-id", wid], env=d.env,
+                                          capture_output=True, text=True).stdout
 
 
 def geometry(d, wid):
