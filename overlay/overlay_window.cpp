@@ -4,8 +4,10 @@
 #include <QWidget>
 #include <QWindow>
 
-// The window flags for the platform in use: overlay_window_<platform>.cpp.
+// The window flags for the platform in use, and the hints set on the native
+// window once made: overlay_window_<platform>.cpp.
 Qt::WindowFlags overlay_window_flags();
+void keep_blended(QWidget& window);
 
 void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry) {
   window.setGeometry(geometry);
@@ -20,4 +22,5 @@ void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry
   window.winId();
   window.windowHandle()->setScreen(screen);
   window.setGeometry(geometry);
+  keep_blended(window);
 }

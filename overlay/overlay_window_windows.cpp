@@ -16,4 +16,7 @@ Qt::WindowFlags overlay_window_flags() {
          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
 }
 
+// The desktop window manager always blends a layered window.
+void keep_blended(QWidget&) {}
+
 std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>&) { return nullptr; }

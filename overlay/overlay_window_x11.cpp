@@ -26,6 +26,24 @@ Qt::WindowFlags overlay_window_flags() {
          Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
 }
 
+// Asks a compositing manager never to stop blending the window and show it as
+// it is ("unredirect" it, as it may a window covering the screen that it takes
+// for opaque, a full-screen game's). mutter takes an override-redirect window
+// whose pixels it has not read yet for opaque, and keeps it so: the desktop
+// around the companion then shows black for good. 2: never.
+void keep_blended(QWidget& window) {
+  if (!QX11Info::isPlatformX11()) return;
+  xcb_connection_t* conn = QX11Info::connection();
+  const char name[] = "_NET_WM_BYPASS_COMPOSITOR";
+  xcb_intern_atom_reply_t* hint =
+      xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, sizeof name - 1, name), nullptr);
+  if (!hint) return;
+  const uint32_t never = 2;
+  xcb_change_property(conn, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      hint->atom, XCB_ATOM_CARDINAL, 32, 1, &never);
+  free(hint);
+}
+
 namespace {
 
 // No window manager keeps an override-redirect window on top: a window mapped

@@ -22,12 +22,15 @@ echo "== build and test"
 # The desktop tests start whole desktops (X servers, window managers, software-
 # rendered compositors): half the cores for them, so that none is starved into
 # a timeout, and a desktop test that fails is run once more and must then pass
-# (a steady fault of the program fails both runs).
+# (a steady fault of the program fails both runs). Each run keeps the
+# screenshots it names in a folder of its own, which a failing run's output
+# names, so that a failure shows what the screen showed.
 desktop_jobs=$(( $(nproc) > 4 ? $(nproc) / 2 : 2 ))
 (
   cd "$build"
   ctest --output-on-failure -j"$(nproc)" -LE desktop
-  ctest --output-on-failure -j"$desktop_jobs" -L desktop --repeat until-pass:2
+  ORV_SHOTS="$build/desktop-shots" \
+    ctest --output-on-failure -j"$desktop_jobs" -L desktop --repeat until-pass:2
 )
 
 echo "== Debian package (build, install, start from its entries, purge)"
@@ -83,7 +86,8 @@ ORV_BUILD_DIR="$build-windows" "$root/scripts/build.sh" -DORV_WERROR=ON \
 wine_prefix="$build-windows/wine-prefix"
 trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session' EXIT
 "$root/scripts/wine_exec.sh" "$wine_prefix" --start-session
-(cd "$build-windows" && ctest --output-on-failure --timeout 400 -j"$(nproc)")
+(cd "$build-windows" && ORV_SHOTS="$build-windows/desktop-shots" \
+  ctest --output-on-failure --timeout 400 -j"$(nproc)")
 # A frame's allocations on Windows: counted, not timed, so Wine's speed does not
 # matter. On a desktop (a Wine prefix of its own on an Xvfb): a window that is
 # not shown is not painted, and its frames would count nothing.

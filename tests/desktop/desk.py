@@ -4,10 +4,17 @@ Each Desktop starts its own X server on a free display (it picks it, -displayfd)
 so tests can run side by side. It runs the real binary with ProgramData in a
 fresh temporary folder, drives the real pointer and keyboard with xdotool, and
 reads the screen with ImageMagick's `import -window root`.
+
+ORV_SHOTS=DIR keeps the screenshots a test names, each run's in a folder of its
+own (DIR/<test>-<time>-<pid>, printed when the run ends), so that a run that
+failed and its rerun, or tests side by side, keep theirs apart.
 """
+
+import collections
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -22,6 +29,12 @@ def binary():
     path = os.environ.get("ORV_BINARY") or os.path.join(
         HERE, "..", "..", "build", "overlay", "orvalune-watcher")
     return os.path.abspath(path)
+
+
+# A window of the program in `xwininfo -tree`; under Wine its class is the .exe's name.
+_PROGRAM_WINDOW = re.compile(r'^\s*(0x[0-9a-f]+) "orvalune-watcher": '
+                             r'\("orvalune-watcher(?:\.exe)?" "orvalune-watcher(?:\.exe)?"\)'
+                             r"\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
 
 
 class Desktop:
@@ -43,6 +56,7 @@ class Desktop:
         self.proc = None
         self.others = []
         self.session = session
+        self.shots = None  # where the named shots of this run are kept (ORV_SHOTS)
         self.env = dict(os.environ, ProgramData=self.program_data, XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("QT_QPA_PLATFORM", None)
         if session:
@@ -101,6 +115,16 @@ class Desktop:
         self.wait_for(lambda: self.log().count("ORVALUNE WATCHER started") > started, 10,
                       "the start line")
         return self.proc
+
+    def wait_for_window_manager(self, name):
+        """Waits until a window manager has taken the screen (it names its
+        check window on the root): windows mapped before that may be lost by
+        it, and the focus given to one may be taken back as it starts."""
+        def managed():
+            return "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                capture_output=True, text=True).stdout
+        self.wait_for(managed, 20, name + " to manage the screen")
 
     def spawn(self, args, env=None, **kw):
         """Starts another X client on this desktop (in its environment, or in
@@ -170,18 +194,44 @@ class Desktop:
             time.sleep(0.1)
 
     def screenshot(self, name=None):
-        """Returns a Shot of the whole screen; keeps a PNG copy when `name` is given."""
-        png = os.path.join(self.tmp, (name or "shot") + ".png")
+        """Returns a Shot of the whole screen; with ORV_SHOTS set, one given a
+        `name` is kept there as a PNG. (Read as a PPM, which holds its size:
+        one program per shot, so that a wait under load samples more often.)"""
         if self.session and hasattr(self.session, "grab"):
+            png = os.path.join(self.tmp, "shot.png")
             self.session.grab(self, png)
+            args = ["convert", png]
         else:
-            subprocess.run(["import", "-window", "root", png], env=self.env, check=True,
-                           capture_output=True)
-        keep = os.environ.get("ORV_SHOTS")
-        if name and keep:
-            os.makedirs(keep, exist_ok=True)
-            shutil.copy(png, os.path.join(keep, name + ".png"))
-        return Shot(png)
+            args = ["import", "-window", "root"]
+        shot = Shot(subprocess.run(args + ["-depth", "8", "ppm:-"], env=self.env, check=True,
+                                   capture_output=True).stdout)
+        if name and os.environ.get("ORV_SHOTS"):
+            if not self.shots:
+                test = os.path.basename(sys.argv[0]).replace("_test.py", "")
+                test = "_".join(filter(None, [test, os.environ.get("ORV_STACK")]))
+                self.shots = os.path.join(os.environ["ORV_SHOTS"], "%s-%s-%d" % (
+                    test, time.strftime("%H%M%S"), os.getpid()))
+                os.makedirs(self.shots, exist_ok=True)
+            shot.save(os.path.join(self.shots, name + ".png"))
+        return shot
+
+    def program_windows(self):
+        """(id, (x, y, w, h)) of every window of the program, from the window tree.
+        Note: read again when xwininfo fails: a window that goes while it walks
+        the tree makes it fail."""
+        for _ in range(5):
+            r = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env,
+                               capture_output=True, text=True)
+            if r.returncode == 0:
+                break
+        r.check_returncode()
+        out = r.stdout
+        found = []
+        for m in map(_PROGRAM_WINDOW.match, out.splitlines()):
+            if m:
+                w, h, x, y = map(int, m.groups()[1:])
+                found.append((m.group(1), (x, y, w, h)))
+        return found
 
     # --- helpers ---------------------------------------------------------
     @staticmethod
@@ -202,6 +252,8 @@ class Desktop:
                 p.wait()
 
     def close(self):
+        if self.shots:
+            print("screenshots of this run:", self.shots)
         self.close_program()
         for server in reversed(self.servers):
             # A compositor asked to end takes its XWayland and clients with it.
@@ -233,13 +285,17 @@ def run_cases(cases, run):
 class Shot:
     """An RGB screenshot with pixel access."""
 
-    def __init__(self, png):
-        self.png = png
-        size = subprocess.run(["identify", "-format", "%w %h", png], check=True,
-                              capture_output=True, text=True).stdout.split()
-        self.width, self.height = int(size[0]), int(size[1])
-        self.rgb = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
-                                  capture_output=True).stdout
+    def __init__(self, ppm):
+        """ppm: the screen as a binary PPM of 8-bit samples."""
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        assert m, "not an 8-bit PPM: %r" % ppm[:20]
+        self.width, self.height = int(m.group(1)), int(m.group(2))
+        self.rgb = ppm[m.end():]
+        assert len(self.rgb) == self.width * self.height * 3, "a PPM cut short"
+
+    def save(self, png):
+        subprocess.run(["convert", "-size", "%dx%d" % (self.width, self.height), "-depth", "8",
+                        "rgb:-", png], input=self.rgb, check=True, capture_output=True)
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
@@ -250,6 +306,24 @@ class Shot:
         x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
         return [(x, y) for y in range(y0, y1, step) for x in range(x0, x1, step)
                 if match(self.pixel(x, y))]
+
+    def _sampled(self, box, step):
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        return collections.Counter(self.pixel(x, y) for y in range(y0, y1, step)
+                                   for x in range(x0, x1, step))
+
+    def share(self, rgb, box=None, step=4):
+        """The share of the pixels in box (sampled every `step`) that are `rgb`."""
+        count = self._sampled(box, step)
+        return count[rgb] / max(1, sum(count.values()))
+
+    def colours(self, box=None, step=4, top=3):
+        """What the screen shows in box: its commonest colours, most first, as
+        "(r, g, b) share %" (sampled every `step` pixels), for failure messages."""
+        count = self._sampled(box, step)
+        total = sum(count.values())
+        return ", ".join("%s %d %%" % (rgb, round(100 * n / total))
+                         for rgb, n in count.most_common(top))
 
     def centroid(self, match, box=None, step=1):
         pts = self.find(match, box, step)

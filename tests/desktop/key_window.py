@@ -78,3 +78,16 @@ class KeyWindow:
         self.proc.terminate()
         self._reader.join(5)
         return [(e, k) for e, k, _ in self.events if e.startswith("Key")]
+
+
+def opened(desk, *args, **kw):
+    """A KeyWindow (same arguments), opened again when it does not show within
+    8 s, up to three times: a window mapped while a window manager is still
+    starting up may be lost by it, although the manager announces itself early."""
+    for attempt in range(3):
+        try:
+            return KeyWindow(desk, *args, timeout=8, **kw)
+        except AssertionError:
+            if attempt == 2:
+                raise
+            desk.others[-1].kill()

@@ -21,14 +21,21 @@ def white_pixels(shot):
 
 
 def dots(shot):
-    """Centres of the white dots, largest cluster first."""
+    """Centres of the white dots, largest cluster first. A pixel joins the
+    first cluster whose first pixel lies within 6 px of it on both axes; the
+    first pixels are kept in 7 px cells, so that a screen with large white
+    windows takes no longer than one with a few dots."""
     clusters = []
+    cells = {}  # (x // 7, y // 7) of a cluster's first pixel -> the clusters' indices
     for x, y in white_pixels(shot):
-        for c in clusters:
-            if abs(c["x"] - x) <= 6 and abs(c["y"] - y) <= 6:
-                c["pts"].append((x, y))
-                break
+        cx, cy = x // 7, y // 7
+        near = [i for gx in (cx - 1, cx, cx + 1) for gy in (cy - 1, cy, cy + 1)
+                for i in cells.get((gx, gy), ())
+                if abs(clusters[i]["x"] - x) <= 6 and abs(clusters[i]["y"] - y) <= 6]
+        if near:
+            clusters[min(near)]["pts"].append((x, y))
         else:
+            cells.setdefault((cx, cy), []).append(len(clusters))
             clusters.append({"x": x, "y": y, "pts": [(x, y)]})
     out = []
     for c in sorted(clusters, key=lambda c: -len(c["pts"])):

@@ -32,6 +32,12 @@ class HeldPointer:
         self.stop = True
         self.thread.join()
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def hold(self, x, y):
         with self.lock:
             self.at = (x, y)

@@ -5,6 +5,8 @@ running XWayland. On each, the companion must never be in the user's way:
   shows               it shows at the pointer as it starts
   focus at start      the user's window keeps the keyboard focus meanwhile
   desktop around      the desktop shows around the companion (no black screen)
+  kept blended        with a compositing manager, the layer asks it never to
+                      stop blending it
   clicks pass         left and right clicks at a still pointer, with the
                       companion following it, all reach the window beneath
   core opens popup    a right press on the orb's core opens the ON/OFF popup
@@ -33,12 +35,14 @@ comparison.
   stack_test.py --list  prints the stack names
 """
 
+import glob
 import os
 import random
 import subprocess
 import sys
 import time
 
+import key_window
 import orb
 from desk import Desktop
 from key_window import KeyWindow
@@ -51,6 +55,7 @@ W, H = 1280, 800
 POINTER = (520, 360)  # where the user holds the pointer
 ASIDE = (300, 600)  # a neutral spot on the user's window, far from the companion
 CORE = 17  # radius of the orb's core, the only part of it that takes presses
+WHITE = (255, 255, 255)  # the user's window (xev's background)
 
 # No bar and no keys: only the tiling.
 I3_CONFIG = "# i3 config file (v4)\nfont pango:monospace 8\n"
@@ -123,25 +128,18 @@ class Run:
         if s.dbus:
             d.start_dbus()
         for cmd in s.wm:
+            # What each says goes to a log of its own, shown when a check fails.
+            log = open(os.path.join(d.tmp, os.path.basename(cmd[0]) + ".log"), "w")
             d.spawn([a.format(tmp=d.tmp) for a in cmd], env=dict(d.env, **s.env),
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    stdout=log, stderr=subprocess.STDOUT)
+            log.close()
         if s.wm:
-            d.wait_for(lambda: "window id" in xprop_root(d, "_NET_SUPPORTING_WM_CHECK"), 20,
-                       s.name + " to manage the screen")
+            d.wait_for_window_manager(s.name)
         for name in s.ready:
             d.wait_for(lambda: search(d, "--name", "^%s$" % name), 10, name)
         # The user's window: a plain white X window that reports keys and buttons.
-        # (A window mapped while a manager is still starting up may be lost
-        # by it, although it announces itself early: then it is opened again.)
-        for attempt in range(3):
-            try:
-                self.user = KeyWindow(d, "orv-user", "%dx%d+0+0" % (W, H),
-                                      ("keyboard", "button"), focus=False, timeout=8)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                d.others[-1].kill()
+        self.user = key_window.opened(d, "orv-user", "%dx%d+0+0" % (W, H),
+                                      ("keyboard", "button"), focus=False)
         self.give_focus(self.user)
         if hasattr(s.session, "rest_pointer"):
             s.session.rest_pointer(d)
@@ -151,6 +149,18 @@ class Run:
         # frame changes with the focus (checked on its own) and whose panels,
         # if any, show a clock.
         self.area = (max(x, 0) + 2, max(y, 0) + 2, min(x + w, W) - 2, min(y + h, H) - 2)
+        # A manager slow to draw the window may leave the screen still without
+        # it for a while: the desktop to compare with shows it (xev's white).
+        shot = [None]
+
+        def shown():
+            shot[0] = d.screenshot()
+            return shot[0].share(WHITE, self.area) > 0.9
+        try:
+            d.wait_for(shown, 10, "")
+        except AssertionError:
+            raise AssertionError("the user's window does not show: there the screen shows %s"
+                                 % shot[0].colours(self.area))
         self.baseline = self.still_screen(s.name + "_baseline")
 
     def still_screen(self, name):
@@ -243,16 +253,30 @@ class Run:
         pointer, so that the next check starts as if none had failed."""
         if not self.d.proc or self.d.proc.poll() is not None:
             return
-        self.close_stray_popup()
         try:
+            self.close_stray_popup()
             self.core()
         except AssertionError:
             pass
 
     def close_stray_popup(self):
-        """A click aside closes a popup a check may have left open."""
-        self.click(1, ASIDE)
-        time.sleep(0.4)
+        """A click aside closes a popup a check may have left open. Waits for
+        it to be gone: until then it holds the keyboard, as popups do, and a
+        key typed meanwhile reaches no other window."""
+        def gone():
+            # Hidden at once, a closed popup may stay in the window tree a while.
+            return not [wid for wid, r in self.d.program_windows()
+                        if r[2:] == (POPUP_W, POPUP_H) and viewable(self.d, wid)]
+        for attempt in range(3):
+            # Again if a click came before the popup took the pointer.
+            self.click(1, ASIDE)
+            try:
+                self.d.wait_for(gone, 2, "")
+                break
+            except AssertionError:
+                if attempt == 2:
+                    self.d.screenshot(self.stack.name + "_popup_stays")
+                    raise AssertionError("the popup stays after three clicks aside")
         self.pointer.hold(*POINTER)
 
     # --- the checks --------------------------------------------------------
@@ -285,8 +309,22 @@ class Run:
         cx, cy = POINTER[0] + OFFSET[0], POINTER[1] + OFFSET[1]
         bad = self.differing(shot, 23, (cx - 300, cy - 200, cx + 300, cy + 60))
         assert not bad, "%d sampled pixels away from the companion differ from the desktop, " \
-            "e.g. at %s: %s instead of %s" % (len(bad), bad[0], shot.pixel(*bad[0]),
-                                              self.baseline.pixel(*bad[0]))
+            "e.g. at %s: %s instead of %s (the user's window shows %s)" % (
+                len(bad), bad[0], shot.pixel(*bad[0]), self.baseline.pixel(*bad[0]),
+                shot.colours(self.area))
+
+    def check_kept_blended(self):
+        """The layer asks the compositing manager never to show it unblended
+        (as it may a window covering the screen that it takes for opaque): the
+        desktop around the companion would show black."""
+        if not self.stack.composited or self.stack.session:
+            raise Cannot("no X compositing manager")
+        layers = [wid for wid, (x, y, w, h) in self.d.program_windows() if (w, h) == (W, H)]
+        assert layers, "no window of the program covers the screen"
+        for wid in layers:
+            hint = subprocess.run(["xprop", "-id", wid, "_NET_WM_BYPASS_COMPOSITOR"],
+                                  env=self.d.env, capture_output=True, text=True).stdout
+            assert hint.strip().endswith("= 2"), "the layer %s: %s" % (wid, hint.strip())
 
     def core(self, p=POINTER):
         """Holds the pointer at p; returns where the orb's core is once it
@@ -422,11 +460,13 @@ class Run:
         diff = self.differing(shot, 2)
         if self.stack.composited:
             assert not diff, "%d sampled pixels differ from the desktop without the program, " \
-                "within %s" % (len(diff), bbox(diff))
+                "within %s (the user's window shows %s)" % (len(diff), bbox(diff),
+                                                            shot.colours(self.area))
         elif diff:
             x0, y0, x1, y1 = bbox(diff)
             assert x1 - x0 <= 2 * CORE + 4 and y1 - y0 <= 2 * CORE + 4, \
-                "more than the core's disc remains: pixels differ within %s" % (bbox(diff),)
+                "more than the core's disc remains: pixels differ within %s (the user's " \
+                "window shows %s)" % (bbox(diff), shot.colours(self.area))
 
     def check_way_back(self):
         """Where it was switched off, a right press opens the popup; its
@@ -476,6 +516,7 @@ class Run:
         ("shows", check_shows),
         ("focus at start", check_focus_at_start),
         ("desktop around", check_desktop_around),
+        ("kept blended", check_kept_blended),
         ("clicks pass", check_clicks_pass),
         ("core opens popup", check_core_opens_popup),
         ("focus after press", check_focus_after_press),
@@ -524,6 +565,11 @@ def search(d, *args):
     return r.returncode == 0 and r.stdout.strip()
 
 
+def viewable(d, wid):
+    return "IsViewable" in subprocess.run(["xwininfo", "-id", wid], env=d.env,
+                                          capture_output=True, text=True).stdout
+
+
 def geometry(d, wid):
     """(x, y, width, height) of a window's inside, in root coordinates."""
     out = d.xdotool("getwindowgeometry", wid)
@@ -559,6 +605,13 @@ def main():
         finally:
             for name, verdict, note in run.results:
                 print("%-9s %-19s %-6s %s" % (stack.name, name, verdict, note))
+            if any(r[1] == "FAIL" for r in run.results):
+                # The window managers', compositors' and sessions' own.
+                for path in sorted(glob.glob(os.path.join(d.tmp, "*.log"))):
+                    with open(path, errors="replace") as f:
+                        tail = f.read().splitlines()[-20:]
+                    print("--- the end of %s:" % os.path.basename(path))
+                    print("\n".join(tail) or "(nothing)")
     failed = [r for r in run.results if r[1] == "FAIL"]
     return 1 if failed else 0
 

@@ -21,7 +21,7 @@ from wine_desk import WineDesktop, winpath  # noqa: E402
 from desk import near  # noqa: E402
 import orb  # noqa: E402
 from pointer import HeldPointer, jiggle  # noqa: E402
-from popup_test import click_button, open_popup  # noqa: E402
+from popup_test import open_popup  # noqa: E402
 from tray_test import blue, centre, check_beside, open_from_icon, popup  # noqa: E402
 
 SCREEN = (1280, 800)
@@ -51,10 +51,21 @@ def locate(d):
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
 
 
-def at_pointer(d, name):
-    """The orb, once it is at pointer (640, 400) + (34, 38)."""
-    o = orb.find(d.screenshot(name))
-    return o if o and orb.dist(o, (674, 438)) <= 3 else None
+def back_at_pointer(d, name, what):
+    """Holds the pointer in use at (640, 400) until the orb shows at pointer +
+    (34, 38): a pointer left still sends the orb on patrol 1.2 s later, sooner
+    than a few slow screenshots under Wine may see it settle there."""
+    seen = [None]
+
+    def at_pointer():
+        seen[0] = orb.find(d.screenshot(name))
+        return seen[0] if seen[0] and orb.dist(seen[0], (674, 438)) <= 3 else None
+    with HeldPointer(d) as held:
+        held.hold(640, 400)
+        try:
+            return d.wait_for(at_pointer, 10, "")
+        except AssertionError:
+            raise AssertionError("%s: no orb at (674, 438), last seen at %s" % (what, seen[0]))
 
 
 def switch_at(d, at, name):
@@ -90,13 +101,7 @@ def main():
         # held in use until the press, so the orb cannot set out on patrol
         # while a slow screenshot is taken: only its core takes the press.
         time.sleep(0.4)
-        held = HeldPointer(d, 1)
-        try:
-            held.hold(640, 400)
-            here = d.wait_for(lambda: at_pointer(d, "wine_tray_following"), 5,
-                              "the companion at the pointer")
-        finally:
-            held.close()
+        here = back_at_pointer(d, "wine_tray_following", "the companion at the pointer")
         _, corner = open_popup(d, here, "wine_tray_orb_popup")
         d.xdotool("mousemove", corner[0] + 42, corner[1] + 17, "click", 1)
         d.wait_for(lambda: blue(d.screenshot(), icon) < on_blue * 0.8, 5, "the icon fading")
@@ -109,11 +114,7 @@ def main():
         switch_at(d, again, "on")
         d.wait_for(lambda: blue(d.screenshot(), icon) > on_blue * 0.9, 5,
                    "the icon back to full colour")
-        jiggle(d, 640, 400, 1.0)
-        # The jiggle leaves the orb gliding back for a few frames: wait for it
-        # to settle at the pointer rather than judge one early screenshot.
-        d.wait_for(lambda: at_pointer(d, "wine_tray_back"), 5,
-                   "the companion back at pointer + (34, 38)")
+        back_at_pointer(d, "wine_tray_back", "switched on from the tray")
 
         # Off through the popup opened from the icon.
         time.sleep(0.4)
