@@ -21,3 +21,13 @@ void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry
   window.windowHandle()->setScreen(screen);
   window.setGeometry(geometry);
 }
+
+void remake_overlay_window(QWidget& window, bool translucent) {
+  if (window.testAttribute(Qt::WA_TranslucentBackground) == translucent) return;
+  const bool shown = window.isVisible();
+  window.setAttribute(Qt::WA_TranslucentBackground, translucent);
+  QWindow* handle = window.windowHandle();
+  handle->destroy();
+  handle->create();
+  if (shown) window.show();
+}

@@ -21,6 +21,7 @@
 #include <QTransform>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
 
+class BlendWatch;
 class FramePush;
 class KeepOnTop;
 class QPainter;
@@ -213,6 +215,13 @@ class Watcher : public QWidget {
   // Where the bubble of a first orb at (bx, by) is kept, relative to the top
   // left of `v` as (bx, by) are: the window it is on.
   QRectF bubble_area(double bx, double by) const;
+  // Puts surface `i`'s window on the visual that fits whether the window system
+  // blends it now, its pusher made again for the new window.
+  void fit_visual(size_t i);
+  // What surface `i`'s pusher draws: the companion as its window sees it at
+  // that frame.
+  std::function<void(QPainter&)> paint_of(size_t i);
   std::vector<Surface> surfaces_;
   std::unique_ptr<KeepOnTop> on_top_;
+  std::unique_ptr<BlendWatch> blending_;
 };
