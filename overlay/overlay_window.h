@@ -17,10 +17,12 @@ class QWidget;
 void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry);
 
 // Makes the native window of the overlay window `window` again, translucent or
-// on the screen's own visual, keeping its place, screen, flags and whether it
-// is shown. Nothing when it is so already. The window's id changes: whatever
-// sends to the old one must be made again for the new one.
-void remake_overlay_window(QWidget& window, bool translucent);
+// on the screen's own visual, keeping its place, screen and flags. Nothing when
+// it is so already. The new window is left hidden, to be shaped before it is
+// shown (a window shown unshaped takes every press off the desktop). Its id
+// is another: whatever sends to the old one must be made again for it.
+// Returns whether the window was shown before.
+bool remake_overlay_window(QWidget& window, bool translucent);
 
 // Whether the window system blends the translucent pixels of an overlay window
 // over what lies beneath. Where nothing blends them (an X server without a

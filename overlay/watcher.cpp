@@ -27,10 +27,7 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   // else one per screen, the watcher's own over the primary one.
   const bool one = desk.one_scale();
   make_overlay_window(*this, screens.front(), one ? v : screens.front()->geometry());
-  blending_ = watch_blending([this] {
-    for (size_t i = 0; i < surfaces_.size(); ++i) fit_visual(i);
-    request_repaint();
-  });
+  blending_ = watch_blending([this] { follow_blending(); });
   auto add_surface = [this](QWidget& window, QPointF offset, double zoom) {
     const size_t i = surfaces_.size();
     surfaces_.push_back({&window, offset, zoom, make_frame_push(window, paint_of(i)),

@@ -216,8 +216,11 @@ class Watcher : public QWidget {
   // left of `v` as (bx, by) are: the window it is on.
   QRectF bubble_area(double bx, double by) const;
   // Puts surface `i`'s window on the visual that fits whether the window system
-  // blends it now, its pusher made again for the new window.
-  void fit_visual(size_t i);
+  // blends it now, its pusher made again for the new window, which is left
+  // hidden until shaped. Returns whether it was remade while shown.
+  bool fit_visual(size_t i);
+  // Puts every window on the visual that fits, once blending starts or stops.
+  void follow_blending();
   // What surface `i`'s pusher draws: the companion as its window sees it at
   // that frame.
   std::function<void(QPainter&)> paint_of(size_t i);

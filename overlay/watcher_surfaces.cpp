@@ -44,17 +44,27 @@ std::function<void(QPainter&)> Watcher::paint_of(size_t i) {
 // blends it: the screen shows the same pixels, and the X server copies none of
 // them. One that Qt repaints stays translucent: Qt's store for an opaque
 // window would rasterize its frames differently.
-void Watcher::fit_visual(size_t i) {
+bool Watcher::fit_visual(size_t i) {
   Surface& s = surfaces_[i];
-  if (!s.push || !blending_) return;
+  if (!s.push || !blending_) return false;
   const bool translucent = blending_->blends();
-  if (s.window->testAttribute(Qt::WA_TranslucentBackground) == translucent) return;
+  if (s.window->testAttribute(Qt::WA_TranslucentBackground) == translucent) return false;
   s.push.reset();  // it sends to the window about to go
-  remake_overlay_window(*s.window, translucent);
+  const bool shown = remake_overlay_window(*s.window, translucent);
   s.push = make_frame_push(*s.window, paint_of(i));
   if (!s.push) {
     // The new window takes no pushed frames after all: Qt paints it again.
     remake_overlay_window(*s.window, true);
     s.window->setUpdatesEnabled(true);
   }
+  return shown;
+}
+
+void Watcher::follow_blending() {
+  std::vector<QWidget*> hidden;
+  for (size_t i = 0; i < surfaces_.size(); ++i)
+    if (fit_visual(i)) hidden.push_back(surfaces_[i].window);
+  // Shapes the new windows (no input, the cut) before they are shown.
+  request_repaint();
+  for (QWidget* w : hidden) w->show();
 }

@@ -1,5 +1,6 @@
-"""A compositing manager comes and goes while the companion runs (openbox,
-then xcompmgr started and killed). Without one, the companion's window is on
+"""Compositing managers come and go while the companion runs: on openbox,
+xcompmgr, then picom started and killed, then mutter replacing openbox and
+killed. Without one, the companion's window is on
 the screen's own visual and shows on a dark disc over the user's window; with
 one, it is made again on a translucent visual and blended: its glow tints the
 window, no dark disc. Through both changes:
@@ -22,9 +23,16 @@ from desk import Desktop
 from stack_test import H, Run, Stack, W, rounded
 
 BOX = 90  # half the side of the square around the orb's centre that is looked at
+# Each started under the running companion, then killed: (name, command, environment).
+COMPOSITORS = [
+    ("xcompmgr", ["xcompmgr"], {}),
+    ("picom", ["picom", "--backend", "xrender"], {}),
+    ("mutter", ["mutter", "--x11", "--replace"], {"LIBGL_ALWAYS_SOFTWARE": "1"}),
+]
 # How much the dark disc may differ in width: the shape cut to what is drawn
-# keeps some room, more or less of it by what came before (window_shape_x11.cpp).
-DISC_SLACK = 24
+# keeps some room, 12 to 24 px a side by what came before, and the orbs may
+# have split apart a little (window_shape_x11.cpp).
+DISC_SLACK = 48
 
 
 def layer_depths(d):
@@ -101,50 +109,59 @@ class Change:
                             clicks, what, len(user.presses(1)) - before))
         assert not missing, "no companion on %d screenshots %s" % (len(missing), what)
 
-    def start_compositor(self):
-        self.compositor = self.d.spawn(["xcompmgr"], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+    def start_compositor(self, cmd, env):
+        self.compositor = self.d.spawn(cmd, env=dict(self.d.env, **env),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop_compositor(self):
         self.compositor.kill()
         self.compositor.wait()
 
+    def cycle(self, name, cmd, env, before):
+        """`cmd` started as the compositing manager, then killed; `before`: the
+        dark pixels around the orb before any compositor came."""
+        run = self.run
+
+        def blended():
+            at, disc = self.look("compositor_change_%s_blended" % name)
+            assert not disc, "%d black pixels around the orb at %s, e.g. %s" % (
+                len(disc), rounded(at), disc[0])
+
+        def dark_again():
+            at, after = self.look("compositor_change_%s_after" % name)
+            assert after, "no dark disc around the orb at %s after the compositor" % (at,)
+            grown = [abs(a - b) for a, b in zip(span(after), span(before))]
+            assert max(grown) <= DISC_SLACK, "the dark disc spans %s, before the change %s" % (
+                span(after), span(before))
+
+        for what, check in [
+                ("clicks while it comes", lambda: self.clicks_during(
+                    lambda: self.start_compositor(cmd, env), "while it comes")),
+                ("32-bit layer", lambda: self.wait_depth(32, "with the compositor")),
+                ("blended, no dark disc", blended),
+                ("desktop around, blended", run.check_desktop_around),
+                ("clicks pass, blended", run.check_clicks_pass),
+                ("core opens popup, blended", run.check_core_opens_popup),
+                ("clicks while it goes", lambda: self.clicks_during(
+                    self.stop_compositor, "while it goes")),
+                ("24-bit layer again", lambda: self.wait_depth(24, "after the compositor")),
+                ("the same look as before", dark_again),
+                ("desktop around, again", run.check_desktop_around),
+                ("clicks pass, again", run.check_clicks_pass),
+                ("core opens popup, again", run.check_core_opens_popup)]:
+            self.check(name + ": " + what, check)
+
     def main(self):
         run, d = self.run, self.d
+        d.start_dbus()  # for mutter
         run.start_desktop()
         run.check_shows()
         self.wait_depth(24, "without a compositor")
         at, before = self.look("compositor_change_before")
         assert before, "no dark disc around the orb at %s without a compositor" % (at,)
 
-        self.check("clicks while the compositor comes",
-                   lambda: self.clicks_during(self.start_compositor, "while it comes"))
-        self.check("32-bit layer with the compositor",
-                   lambda: self.wait_depth(32, "with the compositor"))
-
-        def blended():
-            at, disc = self.look("compositor_change_blended")
-            assert not disc, "%d black pixels around the orb at %s, e.g. %s" % (
-                len(disc), rounded(at), disc[0])
-        self.check("blended, no dark disc", blended)
-        self.check("desktop around, blended", run.check_desktop_around)
-        self.check("clicks pass, blended", run.check_clicks_pass)
-        self.check("core opens popup, blended", run.check_core_opens_popup)
-
-        self.check("clicks while the compositor goes",
-                   lambda: self.clicks_during(self.stop_compositor, "while it goes"))
-        self.check("24-bit layer again", lambda: self.wait_depth(24, "after the compositor"))
-
-        def dark_again():
-            at, after = self.look("compositor_change_after")
-            assert after, "no dark disc around the orb at %s after the compositor" % (at,)
-            grown = [abs(a - b) for a, b in zip(span(after), span(before))]
-            assert max(grown) <= DISC_SLACK, "the dark disc spans %s, before the change %s" % (
-                span(after), span(before))
-        self.check("the same look as before", dark_again)
-        self.check("desktop around, again", run.check_desktop_around)
-        self.check("clicks pass, again", run.check_clicks_pass)
-        self.check("core opens popup, again", run.check_core_opens_popup)
+        for name, cmd, env in COMPOSITORS:
+            self.cycle(name, cmd, env, before)
         run.pointer.close()
         return 1 if self.failures else 0
 
