@@ -20,8 +20,6 @@ class CompositorWatch final : public QObject, public QAbstractNativeEventFilter 
   // Whether a compositing manager blends the screen now, as Qt has last read
   // it (where the server lacks XFixes, Qt asks the server on every call).
   bool running() const;
-  // Whether a change will be reported (the server has XFixes).
-  bool reports() const { return xfixes_event_ != 0; }
 
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override;
 

@@ -1,9 +1,9 @@
 """Compositing managers come and go while the companion runs: on openbox,
 xcompmgr, then picom started and killed, then mutter replacing openbox and
-killed. Without one, the companion's window is on
-the screen's own visual and shows on a dark disc over the user's window; with
-one, it is made again on a translucent visual and blended: its glow tints the
-window, no dark disc. Through both changes:
+killed. Without one, the companion's window is on the screen's own visual and
+shows on a dark disc over the user's window; with one, it is made again on a
+translucent visual and blended: its glow tints the window, no dark disc.
+Through every change:
 
   visual        the layer is 24 bits deep, 32 with the compositor, 24 again
   look          dark disc without the compositor (about as wide before as after),
