@@ -6,20 +6,12 @@
 #include <QSize>
 #include <QString>
 #include <memory>
-#include <string>
 
 class QTextDocument;
 
 // A text document laid out as the bubble shows `html` in `colour`.
 std::unique_ptr<QTextDocument> make_bubble_document(const QString& html, const char* colour,
                                                     int text_width);
-
-// The same, kept: the last document asked for is laid out once and handed out
-// again while text, colour and width stay the same, its shaped glyphs kept. The
-// frame loop asks for the same bubble on every frame while it is up, and laying
-// it out or shaping it again each time was most of a frame's cost. GUI thread
-// only.
-const QTextDocument& bubble_document(const QString& html, const char* colour, int text_width);
 
 // The bubble for a document of `ideal_width` x `height` whose first orb sits at
 // (x, y) in a window of `window` size: 12 px left of the orb, its bottom 70 px above

@@ -1,6 +1,7 @@
 #include "overlay/frame_canvas.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -12,8 +13,13 @@ QRect painted_box(const RepaintBoxes& r, const QRect& window) {
 }
 
 void clear_pixels(QImage& image, const QRect& at) {
-  for (int row = at.top(); row <= at.bottom(); ++row)
-    std::memset(image.scanLine(row) + at.left() * 4, 0, static_cast<size_t>(at.width()) * 4);
+  if (at.isEmpty()) return;
+  // One look-up of the pixels, not one per row: each asks whether the image
+  // must be detached first.
+  const std::ptrdiff_t stride = image.bytesPerLine();
+  uchar* row = image.bits() + at.top() * stride + at.left() * 4;
+  for (int n = 0; n < at.height(); ++n, row += stride)
+    std::memset(row, 0, static_cast<size_t>(at.width()) * 4);
 }
 
 QImage& FrameCanvas::at_least(QSize size) {

@@ -34,11 +34,11 @@
 #include "watch/pattern_brain.h"
 
 class BlendWatch;
+class BubbleText;
 class FramePush;
 class KeepOnTop;
 class QPainter;
 class QScreen;
-class QTextDocument;
 class SharedTimer;
 class WindowShape;
 
@@ -97,7 +97,7 @@ class Watcher : public QWidget {
   // The bubble's laid-out text and its rectangle for the first orb at (x, y):
   // what the painter draws and what the drawn bounds hold.
   struct PlacedBubble {
-    const QTextDocument& doc;
+    const BubbleText& text;
     QRectF rect;
   };
   PlacedBubble placed_bubble(double x, double y) const;

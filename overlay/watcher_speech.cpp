@@ -1,9 +1,9 @@
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
 
 #include "core/clock.h"
 #include "overlay/bubble.h"
+#include "overlay/bubble_text.h"
 #include "overlay/orb_look.h"
 #include "overlay/watcher.h"
 
@@ -23,34 +23,25 @@ void Watcher::say_patrol(const QString& html) {
 }
 
 Watcher::PlacedBubble Watcher::placed_bubble(double bx, double by) const {
-  const QTextDocument& doc = bubble_document(say_text, look_of(state).text_colour, BUBBLE_MAX_W);
+  const BubbleText& text = bubble_text(say_text, look_of(state).text_colour, BUBBLE_MAX_W);
+  const QTextDocument& doc = text.document();
   const QRectF area = bubble_area(bx, by);
   const QRectF r = bubble_rect(doc.idealWidth(), doc.size().height(), bx - area.left(),
                                by - area.top(), area.size().toSize());
-  return {doc, r.translated(area.topLeft())};
+  return {text, r.translated(area.topLeft())};
 }
 
 void Watcher::draw_bubble(QPainter& p, double bx, double by) const {
-  // Built once: a frame makes no pen, brush or palette of its own.
+  // Built once: a frame makes no pen or brush of its own.
   static const QBrush fill(QColor(255, 80, 80, 55));
   static const QPen outline(QColor(255, 120, 120, 80), 1);
-  // Note: the palette's text colour is set as well because Qt applies the "body"
-  // rule only to a document with a <body> element; a bare fragment would
-  // otherwise draw its unstyled text in the palette's black.
-  static QAbstractTextDocumentLayout::PaintContext ctx;
-  const char* colour = look_of(state).text_colour;
-  static const char* ctx_colour = nullptr;
-  if (colour != ctx_colour) {
-    ctx.palette.setColor(QPalette::Text, QColor(colour));
-    ctx_colour = colour;
-  }
-  const auto [doc, r] = placed_bubble(bx, by);
+  const auto [text, r] = placed_bubble(bx, by);
   p.setBrush(fill);
   p.setPen(outline);
   p.drawRoundedRect(r, 14, 14);
   // The transform alone needs restoring, and keeping it costs no saved state.
   const QTransform outside = p.transform();
   p.translate(r.left() + 9, r.top() + 7);
-  doc.documentLayout()->draw(&p, ctx);
+  text.draw(p);
   p.setTransform(outside);
 }
