@@ -150,7 +150,7 @@ void BM_Frame(benchmark::State& state, const Situation& s) {
 void BM_Paint(benchmark::State& state, const Situation& s) {
   int n = 0;
   const std::unique_ptr<Watcher> w = warmed_up(s, n);
-  const QRect box = w->drawn_region().boundingRect();
+  const QRect box = repaint_boxes(w->drawn_bounds()).bounding_rect();
   QImage img(box.size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&img);
   const uint64_t before = orv::bench::allocation_count();

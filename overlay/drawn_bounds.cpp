@@ -3,6 +3,7 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "overlay/banded_region.h"
 #include "overlay/orb_look.h"
@@ -45,6 +46,48 @@ void add_disc(QVector<QRect>& rows, QPointF c, double reach) {
   }
 }
 
+// The rows of one disc (add_disc's, one under another), each widened by `room`
+// on every side, into `out` as rectangles that do not overlap: each band between
+// the widened rows' edges takes the widest of the rows that reach into it.
+// Every row holds the disc's centre column, so those rows make one span. (The
+// widened rows themselves overlap some seven deep, and joining them as they are
+// takes several times the work.)
+void add_grown_disc(QVector<QRect>& out, const QVector<QRect>& rows, int room) {
+  static std::vector<int> edges;  // GUI thread only, as row_buffer
+  edges.clear();                  // keeps the room
+  for (const QRect& r : rows) {
+    if (r.isEmpty()) continue;
+    edges.push_back(r.top() - room);
+    edges.push_back(r.top() + r.height() + room);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  int first = 0;  // no row before it reaches the band or any below
+  for (size_t k = 0; k + 1 < edges.size(); ++k) {
+    const int top = edges[k];
+    const int bottom = edges[k + 1];  // exclusive
+    // The rows' tops and bottoms go down together; a row that reaches into
+    // the band from above reaches to its bottom, since its end is an edge.
+    while (first < rows.size() &&
+           (rows[first].isEmpty() || rows[first].top() + rows[first].height() + room <= top))
+      ++first;
+    int left = 0, right = 0;  // exclusive; left == right while no row reaches the band
+    for (int i = first; i < rows.size() && rows[i].top() - room <= top; ++i) {
+      const QRect& r = rows[i];
+      if (r.isEmpty()) continue;
+      if (left == right) {
+        left = r.left();
+        right = r.left() + r.width();
+      } else {
+        left = std::min(left, r.left());
+        right = std::max(right, r.left() + r.width());
+      }
+    }
+    if (left != right)
+      out.push_back(QRect(left - room, top, right - left + 2 * room, bottom - top));
+  }
+}
+
 // Rows of one pixel holding the pixels whose centres lie within `reach` of `c`.
 void add_core(QVector<QRect>& rows, QPointF c, double reach) {
   const int top = static_cast<int>(std::ceil(c.y() - reach - 0.5));
@@ -66,18 +109,16 @@ QVector<QRect>& row_buffer() {
   return rows;
 }
 
+// How many orbs lie apart: where the second lies exactly on the first (the orbs
+// are merged) its disc and core are the first's, and are left out.
+int orbs_apart(const DrawnBounds& b) {
+  return b.orbs[1].x() == b.orbs[0].x() && b.orbs[1].y() == b.orbs[0].y() ? 1 : 2;
+}
+
 // The bubble's box in whole device pixels.
 QRect bubble_pixels(const DrawnBounds& b, double dpr) {
   const QRectF r = b.bubble;
   return QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect();
-}
-
-QRegion from_rows(const QVector<QRect>& rows) {
-  // Note: setRects wants rectangles that do not overlap, and two orbs' rows do;
-  // so each orb's rows go in separately and the regions are joined.
-  QRegion region;
-  region.setRects(rows.constData(), rows.size());
-  return region;
 }
 
 }  // namespace
@@ -109,14 +150,6 @@ DrawnBounds mapped(DrawnBounds b, const QTransform& view) {
   return b;
 }
 
-QRegion bounds_boxes(const DrawnBounds& b) {
-  if (b.empty) return {};
-  QRegion region(box(b.orbs[0], b.reach));
-  region += box(b.orbs[1], b.reach);
-  if (!b.bubble.isEmpty()) region += b.bubble.toAlignedRect();
-  return region;
-}
-
 RepaintBoxes repaint_boxes(const DrawnBounds& b) {
   RepaintBoxes boxes;
   if (b.empty) return boxes;
@@ -126,28 +159,15 @@ RepaintBoxes repaint_boxes(const DrawnBounds& b) {
   return boxes;
 }
 
-QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr) {
-  if (b.empty) return {};
-  QRegion region;
-  for (const QPointF& c : b.orbs) {
-    QVector<QRect>& rows = row_buffer();
-    add_disc(rows, c * dpr, reach * dpr);
-    region += from_rows(rows);
-  }
-  if (!b.bubble.isEmpty()) region += bubble_pixels(b, dpr);
-  return region;
-}
-
 void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int room,
                          QVector<QRect>& out) {
   static QVector<QRect> grown;  // GUI thread only, as row_buffer
   grown.clear();                // keeps the room
   if (!b.empty) {
-    for (const QPointF& c : b.orbs) {
+    for (int i = 0; i < orbs_apart(b); ++i) {
       QVector<QRect>& rows = row_buffer();
-      add_disc(rows, c * dpr, reach * dpr);
-      for (const QRect& r : qAsConst(rows))
-        if (!r.isEmpty()) grown.push_back(r.adjusted(-room, -room, room, room));
+      add_disc(rows, b.orbs[i] * dpr, reach * dpr);
+      add_grown_disc(grown, rows, room);
     }
     if (!b.bubble.isEmpty())
       grown.push_back(bubble_pixels(b, dpr).adjusted(-room, -room, room, room));
@@ -158,39 +178,21 @@ void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int roo
 void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows) {
   rows.clear();  // keeps the room
   if (b.empty) return;
-  for (const QPointF& c : b.orbs) add_disc(rows, c * dpr, reach * dpr);
+  for (int i = 0; i < orbs_apart(b); ++i) add_disc(rows, b.orbs[i] * dpr, reach * dpr);
   if (!b.bubble.isEmpty()) rows.push_back(bubble_pixels(b, dpr));
-}
-
-QRegion bounds_discs(const DrawnBounds& b) { return covering_pixels(b, b.reach, 1.0); }
-
-QRegion core_pixels(const DrawnBounds& b, double dpr) {
-  if (b.empty) return {};
-  QRegion region;
-  for (const QPointF& c : b.orbs) {
-    QVector<QRect>& rows = row_buffer();
-    add_core(rows, c * dpr, b.core * dpr);
-    region += from_rows(rows);
-  }
-  return region;
 }
 
 void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
                     QVector<QRect> (&out)[2]) {
   for (QVector<QRect>& rows : out) rows.clear();  // keeps the room
   if (b.empty) return;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < orbs_apart(b); ++i) {
     QVector<QRect>& all = row_buffer();
     add_core(all, b.orbs[i] * dpr, b.core * dpr);
     for (const QRect& r : qAsConst(all))
       if (!(r & inside).isEmpty()) out[i].push_back(r & inside);
   }
-  // One row per pixel row: the same pixels make the same rows.
+  // One row per pixel row: the same pixels make the same rows (as orbs a
+  // fraction of a pixel apart, or both off the window, may).
   if (out[0] == out[1]) out[1].clear();
-}
-
-void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]) {
-  static QVector<QRect> rows[2];  // GUI thread only, as row_buffer
-  each_core_rows(b, dpr, inside, rows);
-  for (int i = 0; i < 2; ++i) out[i] = from_rows(rows[i]);
 }

@@ -7,7 +7,6 @@
 
 #include <QPointF>
 #include <QRectF>
-#include <QRegion>
 #include <QTransform>
 #include <QVector>
 #include <string>
@@ -33,41 +32,28 @@ DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, doubl
 // another factor, holds it.
 DrawnBounds mapped(DrawnBounds b, const QTransform& view);
 
-// The bounds as a few whole-pixel rectangles: a square per orb and the bubble's
-// box. Cheap to repaint and to flush.
-QRegion bounds_boxes(const DrawnBounds& b);
-
-// The same boxes as a list that a frame keeps without the heap.
+// The bounds as a few whole-pixel rectangles (a square per orb and the bubble's
+// box) in a list that a frame keeps without the heap. Cheap to repaint and to
+// flush.
 RepaintBoxes repaint_boxes(const DrawnBounds& b);
 
-// Every whole pixel that the orbs' discs of radius `reach` or the bubble's box
-// touch, on a window of `dpr` device pixels per unit, in device pixels.
-QRegion covering_pixels(const DrawnBounds& b, double reach, double dpr);
+// Rectangles that together hold every whole pixel that the orbs' discs of
+// radius `reach` or the bubble's box touch, on a window of `dpr` device pixels
+// per unit, in device pixels, into `rows` (kept by the caller, so that once it
+// has room a frame allocates nothing): each disc's rows (one disc where the
+// orbs are merged), then the bubble's box. They may overlap; some may be empty.
+void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows);
 
-// covering_pixels widened by `room` pixels on every side, as a banded region
+// Those pixels widened by `room` pixels on every side, as a banded region
 // (banded_region.h) into `out`, kept by the caller: no region is built.
 void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int room,
                          QVector<QRect>& out);
 
-// The rectangles those pixels are made of, into `rows` (kept by the caller, so
-// that once it has room a frame allocates nothing): each disc's rows, then the
-// bubble's box. They may overlap; some may be empty.
-void covering_rows(const DrawnBounds& b, double reach, double dpr, QVector<QRect>& rows);
-
-// The discs as they are now and the bubble's box, in whole pixels.
-QRegion bounds_discs(const DrawnBounds& b);
-
 // The device pixels whose centres lie within an orb's core, on a window of
-// `dpr` device pixels per unit: exactly what takes a press.
-QRegion core_pixels(const DrawnBounds& b, double dpr);
-
-// core_pixels of each orb on its own, within `inside` (the window's device
-// pixels), for a window per core; where the orbs are merged one core takes
-// every press, and the second region is empty.
-void each_core_pixels(const DrawnBounds& b, double dpr, const QRect& inside, QRegion (&out)[2]);
-
-// The same pixels as rows of one pixel, into `out` (kept by the caller, so
-// that once it has room a frame allocates nothing): one list per orb, the
-// second empty where the orbs are merged.
+// `dpr` device pixels per unit (exactly what takes a press), within `inside`
+// (the window's device pixels), for a window per core: rows of one pixel into
+// `out` (kept by the caller, so that once it has room a frame allocates
+// nothing), one list per orb, the second empty where the orbs are merged (one
+// core takes every press then).
 void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
                     QVector<QRect> (&out)[2]);

@@ -16,7 +16,6 @@
 #include <QColor>
 #include <QPoint>
 #include <QRect>
-#include <QRegion>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
@@ -126,7 +125,6 @@ class Watcher : public QWidget {
   // of `v`) in device-independent pixels of the first orb's screen about the
   // first orb, antialiased edges included; empty while switched off.
   DrawnBounds drawn_bounds() const;
-  QRegion drawn_region() const;
   // The same whether switched on or off: where the cores are while off.
   DrawnBounds placed_bounds() const;
 

@@ -130,8 +130,6 @@ DrawnBounds Watcher::drawn_bounds() const {
   return placed_bounds();
 }
 
-QRegion Watcher::drawn_region() const { return bounds_boxes(drawn_bounds()); }
-
 bool Watcher::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::UpdateRequest:

@@ -9,6 +9,7 @@
 
 #include "overlay/drawn_bounds.h"
 #include "overlay/orb_look.h"
+#include "tests/support/drawn_pixels.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
@@ -107,18 +108,22 @@ TEST(EachCore, OneRegionPerOrbWithinTheWindow) {
     b.orbs[1] = c.second;
     b.core = 17.2;
     b.empty = false;
-    QRegion each[2];
-    each_core_pixels(b, 2.0, inside, each);
-    // The same pixels (QRegion's == compares how the rectangles are cut).
-    EXPECT_TRUE(((each[0] | each[1]) ^ (core_pixels(b, 2.0) & inside)).isEmpty()) << c.name;
+    QVector<QRect> rows[2];
+    each_core_rows(b, 2.0, inside, rows);
+    QRegion expected[2];
+    each_core_pixels(b, 2.0, inside, expected);
+    const QRegion each[2] = {region_of(rows[0]), region_of(rows[1])};
+    for (int i = 0; i < 2; ++i)
+      // The same pixels (QRegion's == compares how the rectangles are cut).
+      EXPECT_TRUE((each[i] ^ expected[i]).isEmpty()) << c.name << ": orb " << i;
     EXPECT_EQ(!each[1].isEmpty(), c.two) << c.name;
     EXPECT_EQ(each[0].contains((c.first * 2).toPoint()), c.first_in) << c.name;
     EXPECT_EQ(each[1].contains((c.second * 2).toPoint()), c.second_in) << c.name;
   }
   DrawnBounds none;
-  QRegion each[2] = {QRegion(inside), QRegion(inside)};
-  each_core_pixels(none, 1.0, inside, each);
-  EXPECT_TRUE(each[0].isEmpty() && each[1].isEmpty()) << "nothing placed yet";
+  QVector<QRect> rows[2] = {{inside}, {inside}};
+  each_core_rows(none, 1.0, inside, rows);
+  EXPECT_TRUE(rows[0].isEmpty() && rows[1].isEmpty()) << "nothing placed yet";
 }
 
 TEST(EachCore, KeptRowsChangeExactlyWhenThePixelsDo) {
@@ -142,9 +147,7 @@ TEST(EachCore, KeptRowsChangeExactlyWhenThePixelsDo) {
     QRegion now[2];
     each_core_pixels(b, 2.0, inside, now);
     for (int i = 0; i < 2; ++i) {
-      QRegion from_kept;
-      from_kept.setRects(kept[i].constData(), kept[i].size());
-      EXPECT_TRUE((from_kept ^ now[i]).isEmpty()) << "orb " << i << " at " << x;
+      EXPECT_TRUE((region_of(kept[i]) ^ now[i]).isEmpty()) << "orb " << i << " at " << x;
       if (!first) {
         EXPECT_EQ(kept[i] == before[i], (now[i] ^ last[i]).isEmpty()) << "orb " << i << " at " << x;
       }

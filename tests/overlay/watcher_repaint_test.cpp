@@ -16,6 +16,7 @@
 
 #include "overlay/line_tables.h"
 #include "overlay/shared_timer.h"
+#include "tests/support/drawn_pixels.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
@@ -73,16 +74,17 @@ TEST_F(BoundsTest, DrawnBoundsHoldEveryPixelDrawn) {
     if (s.say) w.say_patrol(QString::fromUtf8(s.say));
     const QImage img = render();
     const DrawnBounds b = w.drawn_bounds();
-    EXPECT_EQ(first_pixel_outside(img, bounds_boxes(b)), "") << s.name;
-    EXPECT_EQ(first_pixel_outside(img, bounds_discs(b)), "") << s.name;
+    EXPECT_EQ(first_pixel_outside(img, repaint_boxes(b).region()), "") << s.name;
+    EXPECT_EQ(first_pixel_outside(img, covering_region(b, b.reach, 1.0)), "") << s.name;
   }
 }
 
 TEST_F(BoundsTest, NothingWhileSwitchedOff) {
   w.say_patrol("<b>hidden</b>");
   w.visible_on = false;
-  EXPECT_TRUE(w.drawn_region().isEmpty());
-  EXPECT_TRUE(bounds_discs(w.drawn_bounds()).isEmpty());
+  const DrawnBounds b = w.drawn_bounds();
+  EXPECT_TRUE(repaint_boxes(b).empty());
+  EXPECT_TRUE(covering_region(b, b.widest, 1.0).isEmpty());
 }
 
 // Notes every region Qt has the watcher repaint.
@@ -297,7 +299,7 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintAcrossScreensOfTwoFactors) {
 TEST_F(RepaintTest, SwitchingOffClearsWhatWasDrawnAgainAfterAMoment) {
   w.last_move = now_ms();
   frames(2);
-  const QRegion drawn = bounds_boxes(w.drawn_bounds());
+  const QRegion drawn = repaint_boxes(w.drawn_bounds()).region();
   on_screen();
   w.apply(false);
   on_screen();

@@ -1,4 +1,4 @@
-// main() for the widget tests: Qt's offscreen platform unless QT_QPA_PLATFORM names another, a
+// main() for the widget tests: Qt's offscreen platform unless the test names another, a
 // QApplication, and the data directory in a fresh temporary folder so no test writes next to the
 // build.
 
@@ -8,9 +8,14 @@
 #include "core/data_dir.h"
 #include "tests/support/temp_dir.h"
 
+// A test that needs a real window system names its platform in QT_QPA_PLATFORM, or where it
+// cannot (Wine hands a Windows program no QT_ variable of the Unix side) is built with it.
+#ifndef ORV_TEST_PLATFORM
+#define ORV_TEST_PLATFORM "offscreen"
+#endif
+
 int main(int argc, char** argv) {
-  // A test that needs a real window system names its platform itself.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", ORV_TEST_PLATFORM);
   orv::testing::TempDir data;
   qputenv("ProgramData", QByteArray::fromStdString(data.str()));
   orv::settle_data_paths();
