@@ -43,7 +43,8 @@ std::function<void(QPainter&)> Watcher::paint_of(size_t i) {
 // A window whose frames are pushed is on the screen's own visual while nothing
 // blends it: the screen shows the same pixels, and the X server copies none of
 // them. One that Qt repaints stays translucent: Qt's store for an opaque
-// window would rasterize its frames differently.
+// window keeps no alpha, so what it paints is not the premultiplied pixels
+// the pushed frames are.
 bool Watcher::fit_visual(size_t i) {
   Surface& s = surfaces_[i];
   if (!s.push || !blending_) return false;
