@@ -24,3 +24,15 @@ void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry
   window.setGeometry(geometry);
   keep_blended(window);
 }
+
+bool remake_overlay_window(QWidget& window, bool translucent) {
+  if (window.testAttribute(Qt::WA_TranslucentBackground) == translucent) return false;
+  const bool shown = window.isVisible();
+  // Read when the native window is made: the visual with an alpha channel or not.
+  window.setAttribute(Qt::WA_TranslucentBackground, translucent);
+  // Qt hides the widget with its native window.
+  QWindow* handle = window.windowHandle();
+  handle->destroy();
+  handle->create();
+  return shown;
+}

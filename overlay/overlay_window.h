@@ -4,6 +4,7 @@
 // taskbar or pager, and left alone by the window manager.
 
 #include <QRect>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,31 @@ class QWidget;
 // coordinates) on `screen`, whose scale factor it is drawn at. Call before the
 // window is first shown.
 void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry);
+
+// Makes the native window of the overlay window `window` again, translucent or
+// on the screen's own visual, keeping its place, screen and flags. Nothing when
+// it is so already. The new window is left hidden, to be shaped before it is
+// shown (a window shown unshaped takes every press off the desktop). Its id
+// is another: whatever sends to the old one must be made again for it.
+// Returns whether the window was shown before.
+bool remake_overlay_window(QWidget& window, bool translucent);
+
+// Whether the window system blends the translucent pixels of an overlay window
+// over what lies beneath. Where nothing blends them (an X server without a
+// compositing manager), they show as premultiplied pixels over black, just as
+// a window on the screen's own visual shows the same pixels; the translucent
+// window costs the server a copy onto the screen of every change, the other
+// none.
+class BlendWatch {
+ public:
+  virtual ~BlendWatch() = default;
+  virtual bool blends() const = 0;
+};
+
+// The watch on the platform in use, calling `changed` whenever blending starts
+// or stops (a compositing manager comes or goes); nullptr where the window
+// system always blends.
+std::unique_ptr<BlendWatch> watch_blending(std::function<void()> changed);
 
 // Keeps the overlay windows above the windows opened or raised after them, where
 // the window system does not do that for a window that stays on top.

@@ -20,3 +20,6 @@ Qt::WindowFlags overlay_window_flags() {
 void keep_blended(QWidget&) {}
 
 std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>&) { return nullptr; }
+
+// Layered windows are always blended.
+std::unique_ptr<BlendWatch> watch_blending(std::function<void()>) { return nullptr; }

@@ -5,10 +5,12 @@
 #include <QX11Info>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include "overlay/compositor_watch_x11.h"
 #include "overlay/core_input_x11.h"
 #include "overlay/overlay_window.h"
 #include "overlay/xwayland_wake_x11.h"
@@ -92,10 +94,14 @@ class X11KeepOnTop final : public KeepOnTop {
       case XCB_MAP_NOTIFY: {
         const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
         if (map->event != root_) break;
-        if (!ours(map->window))
+        if (!ours(map->window)) {
           raise();
-        else if (qt_window(map->window))
+        } else if (qt_window(map->window)) {
           wake_.mapped();
+          // A layer made again (on another visual) is mapped above the cores'
+          // input windows, which go back above it.
+          if (overlay(map->window)) raise();
+        }
         break;
       }
       case XCB_CONFIGURE_NOTIFY: {
@@ -127,6 +133,12 @@ class X11KeepOnTop final : public KeepOnTop {
     });
   }
 
+  bool overlay(xcb_window_t win) const {
+    return std::any_of(overlays_.begin(), overlays_.end(), [win](QWidget* w) {
+      return w->windowHandle() && static_cast<xcb_window_t>(w->winId()) == win;
+    });
+  }
+
   void raise() {
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     std::vector<xcb_window_t> overlays;
@@ -155,7 +167,21 @@ class X11KeepOnTop final : public KeepOnTop {
   XWaylandWake wake_{conn_, root_, overlays_};
 };
 
+class X11BlendWatch final : public BlendWatch {
+ public:
+  explicit X11BlendWatch(std::function<void()> changed) : watch_(std::move(changed)) {}
+  bool blends() const override { return watch_.running(); }
+
+ private:
+  CompositorWatch watch_;
+};
+
 }  // namespace
+
+std::unique_ptr<BlendWatch> watch_blending(std::function<void()> changed) {
+  if (!QX11Info::isPlatformX11()) return nullptr;
+  return std::make_unique<X11BlendWatch>(std::move(changed));
+}
 
 std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>& overlays) {
   if (!QX11Info::isPlatformX11()) return nullptr;

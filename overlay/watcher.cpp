@@ -27,12 +27,12 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   // else one per screen, the watcher's own over the primary one.
   const bool one = desk.one_scale();
   make_overlay_window(*this, screens.front(), one ? v : screens.front()->geometry());
+  blending_ = watch_blending([this] { follow_blending(); });
   auto add_surface = [this](QWidget& window, QPointF offset, double zoom) {
-    // A pusher draws the companion as its window sees it at that frame.
     const size_t i = surfaces_.size();
-    auto paint = [this, i](QPainter& p) { paint_companion(p, view_of(surfaces_[i])); };
-    surfaces_.push_back({&window, offset, zoom, make_frame_push(window, paint),
+    surfaces_.push_back({&window, offset, zoom, make_frame_push(window, paint_of(i)),
                          make_window_shape(window), RepaintBoxes()});
+    fit_visual(i);
   };
   add_surface(*this, one ? QPointF() : desk.area(0).topLeft() - v.topLeft(), 1);
   for (int i = 1; !one && i < desk.count(); ++i) {

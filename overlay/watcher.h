@@ -20,6 +20,7 @@
 #include <QTransform>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
 
+class BlendWatch;
 class BubbleText;
 class FramePush;
 class KeepOnTop;
@@ -211,6 +213,16 @@ class Watcher : public QWidget {
   // Where the bubble of a first orb at (bx, by) is kept, relative to the top
   // left of `v` as (bx, by) are: the window it is on.
   QRectF bubble_area(double bx, double by) const;
+  // Puts surface `i`'s window on the visual that fits whether the window system
+  // blends it now, its pusher made again for the new window, which is left
+  // hidden until shaped. Returns whether it was remade while shown.
+  bool fit_visual(size_t i);
+  // Puts every window on the visual that fits, once blending starts or stops.
+  void follow_blending();
+  // What surface `i`'s pusher draws: the companion as its window sees it at
+  // that frame.
+  std::function<void(QPainter&)> paint_of(size_t i);
   std::vector<Surface> surfaces_;
   std::unique_ptr<KeepOnTop> on_top_;
+  std::unique_ptr<BlendWatch> blending_;
 };

@@ -1,6 +1,5 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
-#include <QMetaObject>
 #include <QWidget>
 #include <QX11Info>
 #include <utility>
@@ -10,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "overlay/banded_region.h"
+#include "overlay/compositor_watch_x11.h"
 #include "overlay/core_input_x11.h"
 #include "overlay/frame_connection_x11.h"
 #include "overlay/region_holds.h"
@@ -17,31 +17,21 @@
 
 namespace {
 
-// The first event code of the XFixes extension, which Qt uses to learn when a
-// compositing manager takes or drops the _NET_WM_CM_S<screen> selection; 0
-// when the server lacks it.
-uint8_t xfixes_first_event(xcb_connection_t* conn) {
-  const char name[] = "XFIXES";
-  xcb_query_extension_reply_t* reply =
-      xcb_query_extension_reply(conn, xcb_query_extension(conn, sizeof name - 1, name), nullptr);
-  const uint8_t first = reply && reply->present ? reply->first_event : 0;
-  free(reply);
-  return first;
-}
-
 // Presses taken on the orbs' cores alone (within a pixel: CORE_SLACK), in
 // device pixels, by the input shape of a window over the layer
-// (core_input_x11.h). Without a compositing manager an ARGB window is not blended: its
-// transparent pixels show black over the whole desktop. There the bounding
+// (core_input_x11.h). Without a compositing manager nothing is blended: the
+// layer's transparent pixels show black over the whole desktop. There the bounding
 // shape is cut to what is drawn too, with each orb's disc as wide as the glow
 // and the pulse ring reach at the top of a beat and some room (below), so a
 // breathing orb at rest sends nothing; the user sees the companion on a dark
 // disc and the desktop everywhere else.
 //
-// Whether a compositor owns the selection is read on every frame (Qt tracks it
-// through XFixes, so that costs no round trip). While switched off there are no
-// frames, so the selection's change events are watched here as well, and the
-// shape is worked out again once Qt has seen the change.
+// A window on the screen's own visual (overlay_window.h) is never blended:
+// it is cut whether a compositor runs or not, also in the moment between a
+// compositor's coming and the window's being made again on a translucent
+// visual. Whether a compositor blends the window is known from the compositor
+// watch, which reports a change while switched off too (there are no frames
+// then): the shape is worked out again at once.
 //
 // What a grown bounding shape uncovers needs no repaint of its own: the window's
 // background pixel is transparent black, which the server fills in itself, and
@@ -53,8 +43,7 @@ uint8_t xfixes_first_event(xcb_connection_t* conn) {
 // again, for Qt to see it shown once more.
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
-  explicit X11WindowShape(QWidget& w)
-      : window_(w), conn_(QX11Info::connection()), xfixes_event_(xfixes_first_event(conn_)) {
+  explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
   }
   ~X11WindowShape() override {
@@ -64,14 +53,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   void follow(const DrawnBounds& companion, bool on) override {
     const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
     const double dpr = window_.devicePixelRatioF();
-    // Qt reads the compositor's selection anew on each call (and allocates for
-    // it); where XFixes reports its changes, once per change is enough.
-    if (xfixes_event_ == 0 || !compositing_known_) {
-      compositing_ = QX11Info::isCompositingManagerRunning(QX11Info::appScreen());
-      compositing_known_ = true;
-    }
-    const bool cut = !compositing_;
     const bool fresh = win != win_;
+    const bool cut = !compositor_.running() || !window_.testAttribute(Qt::WA_TranslucentBackground);
     // A steady frame (the orb breathing at rest) changes neither shape: no work.
     if (!fresh && on == last_on_ && cut == cut_ && dpr == dpr_ && same_shapes(companion, last_))
       return;
@@ -140,16 +123,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     if (type != "xcb_generic_event_t") return false;
     const auto* ev = static_cast<const xcb_generic_event_t*>(message);
     if (core_window_.take(ev)) return true;
-    // XFixesSelectionNotify is the extension's first event. Qt reads it after
-    // this filter returns, so the shape follows on the next turn of the loop.
-    if (xfixes_event_ != 0 && (ev->response_type & 0x7f) == xfixes_event_)
-      QMetaObject::invokeMethod(
-          &window_,
-          [this] {
-            compositing_known_ = false;
-            follow(last_, last_on_);
-          },
-          Qt::QueuedConnection);
     switch (ev->response_type & 0x7f) {
       case XCB_EXPOSE: {
         // The first of the window's showing is enough: Qt merges the rest of
@@ -236,7 +209,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
 
   QWidget& window_;
   xcb_connection_t* conn_;
-  const uint8_t xfixes_event_;
   xcb_window_t win_ = XCB_WINDOW_NONE;
   CoreInputWindow core_window_{window_, conn_};
   QVector<QRect> core_rows_[2];  // each core's pixels now, device pixels
@@ -254,8 +226,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   DrawnBounds last_;
   bool last_on_ = true;
   double dpr_ = 0;
-  bool compositing_ = false;
-  bool compositing_known_ = false;
+  CompositorWatch compositor_{[this] { follow(last_, last_on_); }};
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {

@@ -4,7 +4,10 @@
 // what a full repaint of the same fields shows, the glide, the split, the
 // bubble, the state changes, the switch off and on included. A frame that
 // missed a pixel, left one behind, pushed it before the window's shape let it
-// in, or lost one to an exposure shows here.
+// in, or lost one to an exposure shows here. The scene runs on the screen's own
+// visual and on a translucent one (a compositing manager that composites
+// nothing has the server copy the layer onto the screen), the window made
+// again on the other visual twice on the way: both must show the same pixels.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -54,6 +58,48 @@ QImage screen_under(const QWidget& window) {
   free(reply);
   return img;
 }
+
+// The depth of `window`'s native window.
+int depth_of(const QWidget& window) {
+  xcb_connection_t* c = QX11Info::connection();
+  xcb_get_geometry_reply_t* geo = xcb_get_geometry_reply(
+      c, xcb_get_geometry(c, static_cast<xcb_window_t>(window.winId())), nullptr);
+  const int depth = geo ? geo->depth : 0;
+  free(geo);
+  return depth;
+}
+
+// A compositing manager that composites nothing: it owns the screen's
+// _NET_WM_CM_S<n> selection, so the program takes its windows for blended,
+// and leaves the X server to copy a translucent window onto the screen
+// itself, as it does with no compositing manager at all.
+class IdleCompositor {
+ public:
+  ~IdleCompositor() { stop(); }
+  void start() {
+    conn_ = xcb_connect(nullptr, nullptr);
+    const xcb_window_t win = xcb_generate_id(conn_);
+    xcb_create_window(conn_, 0, win, QX11Info::appRootWindow(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::string name = "_NET_WM_CM_S" + std::to_string(QX11Info::appScreen());
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        conn_, xcb_intern_atom(conn_, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+        nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_set_selection_owner(conn_, win, atom->atom, XCB_CURRENT_TIME);
+    free(atom);
+    free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+  }
+  // The selection goes with the client.
+  void stop() {
+    if (conn_) xcb_disconnect(conn_);
+    conn_ = nullptr;
+  }
+  bool running() const { return conn_ != nullptr; }
+
+ private:
+  xcb_connection_t* conn_ = nullptr;
+};
 
 class FramePushTest : public WatcherTest {
  protected:
@@ -108,8 +154,29 @@ class FramePushTest : public WatcherTest {
   Watcher ref;
 };
 
-TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
+class FramePushVisualTest : public FramePushTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Starts or stops the compositor and waits for the layer to be made again.
+  void compositor_comes(bool comes) {
+    if (comes)
+      compositor.start();
+    else
+      compositor.stop();
+    const int want = comes ? 32 : 24;
+    QElapsedTimer waited;
+    waited.start();
+    while (depth_of(w) != want && waited.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(depth_of(w), want);
+  }
+
+  IdleCompositor compositor;
+};
+
+TEST_P(FramePushVisualTest, TheScreenShowsAFullRepaintAfterEveryStep) {
   if (!QX11Info::isPlatformX11()) GTEST_SKIP() << "needs an X server";
+  ASSERT_EQ(depth_of(w), 24) << "no compositing manager: the screen's own visual";
+  if (GetParam()) compositor_comes(true);
   auto frames = [this](int n) {
     for (int i = 0; i < n; ++i) {
       clock.advance_ms(16);
@@ -149,6 +216,7 @@ TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
          w.say(QString::fromUtf8("<b>ALERT</b> · 203.0.113.9"));
          frames(2);
        }},
+      {"the compositor comes or goes", [&] { compositor_comes(!compositor.running()); }},
       {"alert while the bubble is up",
        [&] {
          w._hold_state("alert", 10);
@@ -188,6 +256,8 @@ TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
          frames(1);
          w.apply(false);
        }},
+      {"the compositor comes or goes while switched off",
+       [&] { compositor_comes(!compositor.running()); }},
       {"switched on again",
        [&] {
          w.apply(true);
@@ -206,6 +276,11 @@ TEST_F(FramePushTest, TheScreenShowsAFullRepaintAfterEveryStep) {
     EXPECT_EQ(first_difference(on_screen(), want), "") << s.name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FromEitherVisual, FramePushVisualTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Composited" : "NotComposited";
+                         });
 
 // A plain window of its own with a pusher whose frames paint the whole window
 // in `colour` and push squares of it.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -37,6 +38,18 @@ void settle() {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Whether the layer comes to ask for Expose events (`asks`) within a few
+// seconds. Qt's own thread reads the server's events and hands them on: the
+// answer to a question asked after them does not mean the GUI thread has
+// them yet, and on a loaded machine settle() may return before they came.
+bool comes_to_ask(const QWidget& w, bool asks) {
+  QElapsedTimer waited;
+  waited.start();
+  while (asks_exposures(w) != asks && waited.elapsed() < 3000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return asks_exposures(w) == asks;
+}
+
 TEST(WindowShapeX11, ShownTheLayerAsksForNoExposures) {
   if (!QX11Info::isPlatformX11()) GTEST_SKIP() << "needs an X server";
   QWidget layer;
@@ -60,10 +73,9 @@ TEST(WindowShapeX11, ShownTheLayerAsksForNoExposures) {
     for (int i = 0; i < 200 && !layer.windowHandle()->isExposed(); ++i)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     settle();
-    EXPECT_FALSE(asks_exposures(layer));
+    EXPECT_TRUE(comes_to_ask(layer, false));
     layer.hide();
-    settle();
-    EXPECT_TRUE(asks_exposures(layer));
+    EXPECT_TRUE(comes_to_ask(layer, true));
   }
   xcb_destroy_window(conn, above);
 }
