@@ -34,5 +34,6 @@ bool remake_overlay_window(QWidget& window, bool translucent) {
   QWindow* handle = window.windowHandle();
   handle->destroy();
   handle->create();
+  keep_blended(window);
   return shown;
 }
