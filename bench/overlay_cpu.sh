@@ -195,10 +195,10 @@ def switch_off(d, sit):
     time.sleep(0.5)
     d.xdotool("mousemove", ox + 8 + 42, oy + 8 + 17, "click", "1")
     time.sleep(0.5)
-    png = os.path.join(d.tmp, "off.png")
-    subprocess.run(["import", "-window", "root", "-crop", "400x400+%d+%d" % (ox - 200, oy - 200),
-                    "+repage", png], env=d.env, check=True, capture_output=True)
-    return "switched off" if orb.find(Shot(png)) is None else None
+    ppm = subprocess.run(["import", "-window", "root", "-crop",
+                          "400x400+%d+%d" % (ox - 200, oy - 200), "+repage", "-depth", "8",
+                          "ppm:-"], env=d.env, check=True, capture_output=True).stdout
+    return "switched off" if orb.find(Shot(ppm)) is None else None
 
 
 class Situation:
