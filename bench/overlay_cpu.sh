@@ -22,8 +22,16 @@
 # through Debian's `xtrace` proxy, and every reply the server sends it is one
 # round trip. The same pass counts Expose events and MIT-SHM PutImage requests.
 #
+# A situation driven by a hand (the pointer moved, keys pressed through XTest)
+# is also measured with the same hand and no program, in the same round: its
+# "hand" row. What the X server spends there (taking the fake input, moving the
+# pointer, sending the motion to xdotool) is the user's own pointer's cost, spent
+# with or without the companion: "X less hand" is the X server's CPU in the
+# situation less that, and the targets and the ratio judge program + that. The
+# "X" and "prog+X" columns keep the raw figures.
+#
 # "Compositor extra" is the compositor's CPU in a situation less its CPU on the
-# same desktop without the program (the "desktop" row). mutter runs with
+# same desktop without the program (the hand's row, or the "desktop" row). mutter runs with
 # `--x11 --replace` in a D-Bus session of its own with Mesa's software renderer;
 # picom with its xrender backend and no configuration file.
 #
@@ -428,6 +436,11 @@ def main():
     if args.only:
         keep = set(args.only.split(",")) | {"desktop", "reference"}
         sits = [s for s in sits if s.name in keep]
+    # Each driven situation's hand alone, measured right after it in every round.
+    hands = {s.name: Situation(s.name + " hand", "the same hand, no program", program=None,
+                               pointer=s.pointer, driver=s.driver)
+             for s in sits if s.program == "program" and s.driver}
+    sits = [h for s in sits for h in [s] + ([hands[s.name]] if s.name in hands else [])]
     load0, busy0 = os.getloadavg()[0], machine_busy()
     # Every situation with each program: (row name, situation, program, targets apply).
     plan = [(s.name + tag, s, prog, not tag) for s in sits
@@ -470,7 +483,8 @@ def main():
           " program's voluntary ones, its wake-ups; trips/s: X replies to the program a second,"
           " waited for or not)")
     comp = args.compositor != "none"
-    head = "%-20s %8s %8s %8s %6s" % ("situation", "program", "X", "prog+X", "ratio")
+    head = "%-20s %8s %8s %8s %11s %6s" % ("situation", "program", "X", "prog+X",
+                                          "X less hand", "ratio")
     if comp:
         head += " %8s %8s" % ("comp", "extra")
     head += " %8s %8s %8s %6s %8s %8s %8s  %s" % ("prog cs/s", "wakes/s", "X cs/s", "RSS MB",
@@ -487,15 +501,17 @@ def main():
             print("%-20s no measurement" % row)
             continue
         pr, xs = med(rows, "program"), med(rows, "x")
-        total = (pr or 0.0) + xs
+        hand = runs.get(hands[s.name].name) if s.name in hands else None
+        x_net = xs - med(hand, "x") if hand else xs
+        total = (pr or 0.0) + x_net
         ratio = total / ref_total if ref_total and s.program == "program" else None
-        line = "%-20s %8s %8.2f %8.2f %6s" % (
-            row, "%.2f" % pr if pr is not None else "-", xs, total,
-            "%.3f" % ratio if ratio is not None else "-")
+        line = "%-20s %8s %8.2f %8.2f %11s %6s" % (
+            row, "%.2f" % pr if pr is not None else "-", xs, (pr or 0.0) + xs,
+            "%.2f" % x_net if hand else "-", "%.3f" % ratio if ratio is not None else "-")
         extra = None
         if comp:
             c = med(rows, "comp")
-            extra = c - idle_comp if s.program else None
+            extra = c - (med(hand, "comp") if hand else idle_comp) if s.program else None
             line += " %8.2f %8s" % (c, "%.2f" % extra if extra is not None else "-")
         t = traffic.get(row, {})
         line += " %8s %8s %8.0f %6s %8s %8s %8s  %s" % (
@@ -508,8 +524,8 @@ def main():
         if s.program != "program" or not judged:
             continue
         if s.target is not None:
-            checks.append((total <= s.target, "%s: program + X %.2f %% of a core (target <= %g %%)"
-                           % (s.name, total, s.target)))
+            checks.append((total <= s.target, "%s: program + X%s %.2f %% of a core (target <= %g %%)"
+                           % (s.name, " less hand" if hand else "", total, s.target)))
         if ratio is not None:
             checks.append((ratio <= RATIO_TARGET, "%s: %.3f of the reference (target <= %g)"
                            % (s.name, ratio, RATIO_TARGET)))
