@@ -20,14 +20,15 @@ import time
 
 import orb
 from desk import Desktop
-from stack_test import H, Run, Stack, W, rounded
+from stack_test import H, Run, Stack, W, rounded, viewable
 
 BOX = 90  # half the side of the square around the orb's centre that is looked at
-# Each started under the running companion, then killed: (name, command, environment).
+# Each started under the running companion, then killed: (name, command,
+# environment, whether it replaces the window manager).
 COMPOSITORS = [
-    ("xcompmgr", ["xcompmgr"], {}),
-    ("picom", ["picom", "--backend", "xrender"], {}),
-    ("mutter", ["mutter", "--x11", "--replace"], {"LIBGL_ALWAYS_SOFTWARE": "1"}),
+    ("xcompmgr", ["xcompmgr"], {}, False),
+    ("picom", ["picom", "--backend", "xrender"], {}, False),
+    ("mutter", ["mutter", "--x11", "--replace"], {"LIBGL_ALWAYS_SOFTWARE": "1"}, True),
 ]
 # How much the dark disc may differ in width: the shape cut to what is drawn
 # keeps some room, 12 to 24 px a side by what came before, and the orbs may
@@ -48,6 +49,16 @@ def layer_depths(d):
         if fields.get("Width") == str(W) and fields.get("Height") == str(H):
             depths.append(int(fields["Depth"]))
     return depths
+
+
+def frame_of(d, wid):
+    """The window that `wid` lies in, the window manager's frame under one."""
+    tree = subprocess.run(["xwininfo", "-id", wid, "-children"], env=d.env, capture_output=True,
+                          text=True).stdout
+    for line in tree.splitlines():
+        if line.strip().startswith("Parent window id:"):
+            return line.split(":", 1)[1].split()[0]
+    return None
 
 
 def dark(shot, centre):
@@ -109,15 +120,24 @@ class Change:
                             clicks, what, len(user.presses(1)) - before))
         assert not missing, "no companion on %d screenshots %s" % (len(missing), what)
 
-    def start_compositor(self, cmd, env):
+    def start_compositor(self, cmd, env, replaces_wm):
+        """Starts `cmd`. One that replaces the window manager takes every window
+        into a frame of its own, and a click into a window on its way between
+        two frames is lost whatever lies above it: its clicks wait until the
+        user's window is viewable in its new frame."""
+        user = self.run.user.wid
+        old_frame = frame_of(self.d, user)
         self.compositor = self.d.spawn(cmd, env=dict(self.d.env, **env),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if replaces_wm:
+            self.d.wait_for(lambda: frame_of(self.d, user) not in (None, old_frame) and
+                            viewable(self.d, user), 20, "the user's window in a new frame")
 
     def stop_compositor(self):
         self.compositor.kill()
         self.compositor.wait()
 
-    def cycle(self, name, cmd, env, before):
+    def cycle(self, name, cmd, env, replaces_wm, before):
         """`cmd` started as the compositing manager, then killed; `before`: the
         dark pixels around the orb before any compositor came."""
         run = self.run
@@ -136,7 +156,7 @@ class Change:
 
         for what, check in [
                 ("clicks while it comes", lambda: self.clicks_during(
-                    lambda: self.start_compositor(cmd, env), "while it comes")),
+                    lambda: self.start_compositor(cmd, env, replaces_wm), "while it comes")),
                 ("32-bit layer", lambda: self.wait_depth(32, "with the compositor")),
                 ("blended, no dark disc", blended),
                 ("desktop around, blended", run.check_desktop_around),
@@ -160,8 +180,8 @@ class Change:
         at, before = self.look("compositor_change_before")
         assert before, "no dark disc around the orb at %s without a compositor" % (at,)
 
-        for name, cmd, env in COMPOSITORS:
-            self.cycle(name, cmd, env, before)
+        for name, cmd, env, replaces_wm in COMPOSITORS:
+            self.cycle(name, cmd, env, replaces_wm, before)
         run.pointer.close()
         return 1 if self.failures else 0
 
