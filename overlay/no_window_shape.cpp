@@ -4,7 +4,7 @@ namespace {
 
 class NoWindowShape final : public WindowShape {
  public:
-  void follow(const DrawnBounds&, bool) override {}
+  void follow(const DrawnBounds&, bool, bool) override {}
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "overlay/frame_push.h"
 #include "overlay/orb_look.h"
+#include "overlay/overlay_window.h"
 #include "overlay/watcher.h"
 #include "overlay/window_shape.h"
 
@@ -160,10 +161,12 @@ void Watcher::request_repaint() {
     shown.reach = shown.widest = shown.core;
     shown.bubble = QRectF();
   }
+  // No watch: the window system always blends.
+  const bool blended = !blending_ || blending_->blends();
   for (Surface& s : surfaces_) {
     const DrawnBounds seen = mapped(shown, view_of(s));
     // The shape first: pixels pushed at once must land inside it.
-    s.shape->follow(seen, visible_on);
+    s.shape->follow(seen, visible_on, blended);
     const RepaintBoxes now = repaint_boxes(seen);
     RepaintBoxes repaint = s.painted;
     repaint.add(now);

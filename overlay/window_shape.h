@@ -19,8 +19,11 @@ class WindowShape {
   // `companion`: what is drawn now and where the cores are, in the window's
   // logical coordinates. While switched off (`on` false) nothing is drawn and
   // `companion` holds the cores alone: they stay the way back to the popup.
-  // Called on every frame and on switching; sends nothing when nothing changed.
-  virtual void follow(const DrawnBounds& companion, bool on) = 0;
+  // `blended`: whether the window system blends translucent windows over what
+  // lies beneath now (on X11, whether a compositing manager runs).
+  // Called on every frame, on switching and when blending starts or stops;
+  // sends nothing when nothing changed.
+  virtual void follow(const DrawnBounds& companion, bool on, bool blended) = 0;
 };
 
 // The shape keeper for `window` on the platform in use.

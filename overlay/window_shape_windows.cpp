@@ -16,7 +16,7 @@ class WindowsWindowShape final : public WindowShape {
  public:
   explicit WindowsWindowShape(QWidget& window) : window_(window), cores_(window) {}
 
-  void follow(const DrawnBounds& companion, bool) override {
+  void follow(const DrawnBounds& companion, bool, bool) override {
     const double dpr = window_.devicePixelRatioF();
     // Rows into kept buffers on every frame; the windows change only where a
     // core's pixels did, so a frame that leaves every core's pixels as they

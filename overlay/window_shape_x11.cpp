@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include "overlay/banded_region.h"
-#include "overlay/compositor_watch_x11.h"
 #include "overlay/core_input_x11.h"
 #include "overlay/frame_connection_x11.h"
 #include "overlay/region_holds.h"
@@ -29,9 +28,9 @@ namespace {
 // A window on the screen's own visual (overlay_window.h) is never blended:
 // it is cut whether a compositor runs or not, also in the moment between a
 // compositor's coming and the window's being made again on a translucent
-// visual. Whether a compositor blends the window is known from the compositor
-// watch, which reports a change while switched off too (there are no frames
-// then): the shape is worked out again at once.
+// visual. The caller's one watch on the compositor says whether one blends,
+// and follows again at once when that changes, also while switched off (there
+// are no frames then).
 //
 // What a grown bounding shape uncovers needs no repaint of its own: the window's
 // background pixel is transparent black, which the server fills in itself, and
@@ -50,11 +49,11 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
   }
 
-  void follow(const DrawnBounds& companion, bool on) override {
+  void follow(const DrawnBounds& companion, bool on, bool blended) override {
     const xcb_window_t win = static_cast<xcb_window_t>(window_.winId());
     const double dpr = window_.devicePixelRatioF();
     const bool fresh = win != win_;
-    const bool cut = !compositor_.running() || !window_.testAttribute(Qt::WA_TranslucentBackground);
+    const bool cut = !blended || !window_.testAttribute(Qt::WA_TranslucentBackground);
     // A steady frame (the orb breathing at rest) changes neither shape: no work.
     if (!fresh && on == last_on_ && cut == cut_ && dpr == dpr_ && same_shapes(companion, last_))
       return;
@@ -226,7 +225,6 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   DrawnBounds last_;
   bool last_on_ = true;
   double dpr_ = 0;
-  CompositorWatch compositor_{[this] { follow(last_, last_on_); }};
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {

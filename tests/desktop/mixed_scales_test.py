@@ -5,7 +5,9 @@ at the factor of the screen it is on, also where Qt's logical coordinates of
 the two screens leave a gap (a screen at factor 2 is 512 logical pixels wide
 and ends at logical y 384) and where the orb reaches across the boundary; and
 dragged across the boundary, it trails the pointer on the path of the places it
-belongs at, never off it and never out of sight. Equal factors behave as they always did."""
+belongs at, never off it and never out of sight; and every screen shows the desktop around
+the companion, the screen whose layer Qt paints included. Equal factors behave as
+they always did."""
 
 import os
 import subprocess
@@ -203,6 +205,20 @@ def press(d, pointer, rows, scales, beneath, row, dx, dy, passes, what):
         assert q not in beneath.presses, (what, "the press on the core went beneath")
 
 
+def hidden_screens(shot):
+    """The screens where black covers much of the desktop: the companion's own
+    dark discs and bubble are a small part of a screen, while a layer that
+    nothing blends and that is not cut to the companion hides all of it."""
+    out, left = [], 0
+    for i, (w, h) in enumerate(SCREENS):
+        pts = [(x, y) for x in range(left, left + w, 8) for y in range(0, h, 8)]
+        black = sum(1 for x, y in pts if shot.pixel(x, y) == (0, 0, 0))
+        if black * 4 > len(pts):
+            out.append("screen %d: %d %% black" % (i, 100 * black // len(pts)))
+        left += w
+    return out
+
+
 def scales_of(factors):
     return [float(f) for f in factors.split(";")]
 
@@ -226,7 +242,8 @@ def run(name, factors, rows):
             for start, end in DRAGS.get(name, []):
                 drag(d, pointer, scales_of(factors), start, end,
                      "%s, drag from %s to %s" % (name, start, end))
-            d.screenshot(name.replace(";", "_") + "_last")
+            hidden = hidden_screens(d.screenshot(name.replace(";", "_") + "_last"))
+            assert not hidden, "%s: the desktop hidden, %s" % (name, ", ".join(hidden))
         finally:
             pointer.close()
 

@@ -57,7 +57,7 @@ TEST(WindowShapeX11, ShownTheLayerAsksForNoExposures) {
   const std::unique_ptr<WindowShape> shape = make_window_shape(layer);
   const DrawnBounds orbs = companion_bounds({120.4, 150.6}, {180.2, 110.3}, 12, 12, "guard", 0, {});
   layer.winId();
-  shape->follow(orbs, true);
+  shape->follow(orbs, true, QX11Info::isCompositingManagerRunning());
   // Made after the layer, so above it: what the layer shows around it comes
   // as several rectangles.
   xcb_connection_t* conn = QX11Info::connection();
