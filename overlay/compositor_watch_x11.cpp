@@ -36,7 +36,7 @@ CompositorWatch::~CompositorWatch() {
   if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
 }
 
-bool CompositorWatch::running() const { return xfixes_event_ != 0 ? running_ : compositing(); }
+bool CompositorWatch::blends() const { return xfixes_event_ != 0 ? running_ : compositing(); }
 
 bool CompositorWatch::nativeEventFilter(const QByteArray& type, void* message, long*) {
   if (xfixes_event_ == 0 || type != "xcb_generic_event_t") return false;

@@ -167,20 +167,11 @@ class X11KeepOnTop final : public KeepOnTop {
   XWaylandWake wake_{conn_, root_, overlays_};
 };
 
-class X11BlendWatch final : public BlendWatch {
- public:
-  explicit X11BlendWatch(std::function<void()> changed) : watch_(std::move(changed)) {}
-  bool blends() const override { return watch_.running(); }
-
- private:
-  CompositorWatch watch_;
-};
-
 }  // namespace
 
 std::unique_ptr<BlendWatch> watch_blending(std::function<void()> changed) {
   if (!QX11Info::isPlatformX11()) return nullptr;
-  return std::make_unique<X11BlendWatch>(std::move(changed));
+  return std::make_unique<CompositorWatch>(std::move(changed));
 }
 
 std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>& overlays) {
