@@ -21,16 +21,32 @@ echo "== build and test"
 "$root/scripts/build.sh" -DORV_WERROR=ON
 # The desktop tests start whole desktops (X servers, window managers, software-
 # rendered compositors): half the cores for them, so that none is starved into
-# a timeout, and a desktop test that fails is run once more and must then pass
-# (a steady fault of the program fails both runs). Each run keeps the
-# screenshots it names in a folder of its own, which a failing run's output
+# a timeout. A desktop test that fails is run once more and must then pass (a
+# steady fault of the program fails both runs); every test that needed that is
+# named at the end of this script's output with its first run's failure, since
+# a fault that shows in some runs only is a fault all the same. Each run keeps
+# the screenshots it names in a folder of its own, which a failing run's output
 # names, so that a failure shows what the screen showed.
 desktop_jobs=$(( $(nproc) > 4 ? $(nproc) / 2 : 2 ))
+retried=$build/passed-on-retry.txt
+rm -f "$retried"
+finish() {
+  [ ! -s "$retried" ] || cat "$retried"
+}
+trap finish EXIT
 (
   cd "$build"
   ctest --output-on-failure -j"$(nproc)" -LE desktop
-  ORV_SHOTS="$build/desktop-shots" \
-    ctest --output-on-failure -j"$desktop_jobs" -L desktop --repeat until-pass:2
+  export ORV_SHOTS="$build/desktop-shots"
+  rm -f desktop-first.xml desktop-retry.xml
+  if ! ctest --output-on-failure -j"$desktop_jobs" -L desktop --output-junit desktop-first.xml; then
+    echo "== desktop tests that failed, once more"
+    status=0
+    ctest --output-on-failure -j"$desktop_jobs" -L desktop --rerun-failed \
+      --output-junit desktop-retry.xml || status=$?
+    python3 "$root/scripts/retry_report.py" desktop-first.xml desktop-retry.xml >"$retried"
+    exit $status
+  fi
 )
 
 echo "== Debian package (build, install, start from its entries, purge)"
@@ -68,6 +84,7 @@ QT_BUILD_MIN_CORES=4
 qt=$("$root/scripts/qt_windows.sh" --path)
 if [ ! -f "$qt/.complete" ] && [ "$(nproc)" -ge $QT_BUILD_MIN_CORES ]; then
   echo "building Qt for Windows into $qt (log: $qt.log)"
+  mkdir -p "$(dirname "$qt")"
   "$root/scripts/qt_windows.sh" >"$qt.log" 2>&1 || { tail -40 "$qt.log"; exit 1; }
 fi
 not_run=""
@@ -84,7 +101,7 @@ ORV_BUILD_DIR="$build-windows" "$root/scripts/build.sh" -DORV_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" "${qt_args[@]}" \
   "-DORV_BENCHMARK_SOURCE_DIR=$bench_src"
 wine_prefix="$build-windows/wine-prefix"
-trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session' EXIT
+trap '"$root/scripts/wine_exec.sh" "$wine_prefix" --end-session; finish' EXIT
 "$root/scripts/wine_exec.sh" "$wine_prefix" --start-session
 (cd "$build-windows" && ORV_SHOTS="$build-windows/desktop-shots" \
   ctest --output-on-failure --timeout 400 -j"$(nproc)")
