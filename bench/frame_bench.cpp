@@ -22,8 +22,10 @@
 
 #include "bench/allocation_count.h"
 #include "core/clock.h"
-#include "overlay/shared_timer.h"
-#include "overlay/watcher.h"
+#include "overlay/ui/shared_timer.h"
+#include "overlay/ui/watcher.h"
+
+namespace orv {
 
 namespace {
 
@@ -175,3 +177,5 @@ BENCHMARK_CAPTURE(BM_Paint, still, STILL)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Paint, moving, MOVING)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Paint, bubble, BUBBLE)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Paint, alert, ALERT)->Unit(benchmark::kMicrosecond);
+
+}  // namespace orv

@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "core/data_dir.h"
-#include "overlay/hard_key_watcher.h"
-#include "overlay/right_click_filter.h"
-#include "overlay/tray_icon.h"
-#include "overlay/watcher.h"
+#include "overlay/ui/hard_key_watcher.h"
+#include "overlay/ui/right_click_filter.h"
+#include "overlay/ui/tray_icon.h"
+#include "overlay/ui/watcher.h"
 #include "watch/connection_lister.h"
 
 int main(int argc, char** argv) {
@@ -35,17 +35,17 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(true);
 
-  Watcher watcher;
+  orv::Watcher watcher;
   watcher.show();
   watcher.raise();
 
-  _GlobalRightClickFilter filter(&watcher);
+  orv::GlobalRightClickFilter filter(&watcher);
   app.installEventFilter(&filter);
 
-  _HardKeyWatcher keys(&app, &watcher);
+  orv::HardKeyWatcher keys(&app, &watcher);
 
   // The way back on while switched off, where the desktop has a tray.
-  TrayIcon tray(watcher);
+  orv::TrayIcon tray(watcher);
 
   return app.exec();
 }

@@ -9,7 +9,7 @@
 #include <QVector>
 #include <cmath>
 
-#include "overlay/drawn_bounds.h"
+#include "overlay/model/drawn_bounds.h"
 
 namespace orv::testing {
 

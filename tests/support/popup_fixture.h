@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "overlay/onoff_popup.h"
+#include "overlay/ui/onoff_popup.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {

@@ -9,7 +9,7 @@
 #include <deque>
 #include <string>
 
-#include "overlay/watcher.h"
+#include "overlay/ui/watcher.h"
 #include "tests/support/fake_clock.h"
 
 namespace orv::testing {

@@ -1,0 +1,29 @@
+#include <QWidget>
+
+#include "overlay/platform/overlay_window.h"
+
+namespace orv {
+
+// A top-most tool window: Windows keeps it above every ordinary window by itself
+// and lists it in no taskbar. It is shown without being activated, and the
+// system passes every press through it (Qt::WindowTransparentForInput makes the
+// layered window WS_EX_TRANSPARENT): the presses on the cores go to windows of
+// their own beneath it (core_input_windows.h), which are never activated either.
+// Note: no WS_EX_NOACTIVATE set by hand (Qt::WindowDoesNotAcceptFocus only
+// answers a press with MA_NOACTIVATE), because under Wine the tray test then
+// failed in 2 of 4 runs: switched back on from the tray icon's popup, the
+// companion no longer followed the pointer. (Set on the popup too: 3 of 4.)
+Qt::WindowFlags overlay_window_flags() {
+  return Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+         Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+}
+
+// The desktop window manager always blends a layered window.
+void keep_blended(QWidget&) {}
+
+std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>&) { return nullptr; }
+
+// Layered windows are always blended.
+std::unique_ptr<BlendWatch> watch_blending(std::function<void()>) { return nullptr; }
+
+}  // namespace orv

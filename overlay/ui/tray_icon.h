@@ -1,0 +1,59 @@
+#pragma once
+// The companion's icon in the desktop's system tray (the X11 XEmbed tray or a
+// StatusNotifier host, Windows' notification area): the orb in the colour of the
+// guard state, faded while switched off, with a tooltip naming the program, the
+// state and ON/OFF. A click on it, either button, opens the ON/OFF popup beside
+// it. While switched off the companion shows nothing at all, so this is the way
+// back on that a user can find. Where the desktop has no tray nothing shows; Qt
+// puts the icon in place when a tray appears later.
+//
+// The icon is redrawn only when the state or the switch changes, never per frame.
+
+#include <QIcon>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "overlay/model/desktop_map.h"
+
+namespace orv {
+
+class Watcher;
+
+class TrayIcon : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TrayIcon(Watcher& watcher);
+
+  QSystemTrayIcon icon;
+
+ private:
+  void _refresh();
+  void _activated(QSystemTrayIcon::ActivationReason why);
+  // Where the icon is on the desktop, in the program's coordinates; where the
+  // tray does not say (a StatusNotifier host), the pointer that clicked it.
+  QRect _anchor() const;
+
+  Watcher& watcher_;
+  // When the last popup this icon opened closed.
+  int64_t closed_ms_ = 0;
+};
+
+// The orb as the watcher draws it, at rest and merged, in the colours of its
+// guard state, at the sizes trays ask for; faded while switched off.
+QIcon orb_icon(Watcher& w);
+
+// "ORVALUNE WATCHER: <state>, ON" or "..., OFF".
+QString tray_tooltip(const std::string& state, bool on);
+
+// `native` (in the system's own pixels, as Qt 5 reports the icon's place on
+// Windows) in device-independent pixels, on the screen that holds its centre;
+// unchanged when no screen does.
+QRect from_native_pixels(const QRect& native, const std::vector<ScreenScale>& screens);
+
+}  // namespace orv
