@@ -84,7 +84,7 @@ const Situation BUBBLE{[](Watcher& w) { w.patrol_forced = true; },
                          w.say_until = orv::now_ms() + Watcher::BUBBLE_SHOW_MS;
                        }};
 
-const Situation ALERT{[](Watcher& w) { w._set_state("alert"); },
+const Situation ALERT{[](Watcher& w) { w._set_state(GuardState::alert); },
                       [](Watcher& w, ScriptedPointer& p, int n) { STILL.before_frame(w, p, n); }};
 
 void frame(Watcher& w) {

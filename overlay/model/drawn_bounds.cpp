@@ -126,7 +126,7 @@ QRect bubble_pixels(const DrawnBounds& b, double dpr) {
 }  // namespace
 
 DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, double radius_base,
-                             const std::string& state, double phase, const QRectF& bubble) {
+                             GuardState state, double phase, const QRectF& bubble) {
   const StateLook& look = look_of(state);
   DrawnBounds b;
   b.orbs[0] = first;

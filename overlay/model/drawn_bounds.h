@@ -9,8 +9,8 @@
 #include <QRectF>
 #include <QTransform>
 #include <QVector>
-#include <string>
 
+#include "overlay/model/guard_state.h"
 #include "overlay/model/repaint_boxes.h"
 
 namespace orv {
@@ -27,7 +27,7 @@ struct DrawnBounds {
 // The bounds of the orbs centred at `first` and `second` with the given radius
 // fields, guard state and pulse phase, and of the bubble rectangle (may be empty).
 DrawnBounds companion_bounds(QPointF first, QPointF second, double radius, double radius_base,
-                             const std::string& state, double phase, const QRectF& bubble);
+                             GuardState state, double phase, const QRectF& bubble);
 
 // The same bounds seen through `view`, a move and a scale alike along both
 // axes: the companion as a window that is placed elsewhere, or drawn at

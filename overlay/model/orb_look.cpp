@@ -13,9 +13,12 @@ const StateLook ALERT{{255, 140, 0, 240}, "#FF8C00", 3.2, true, u8"<b>경보</b>
 
 }  // namespace
 
-const StateLook& look_of(const std::string& state) {
-  if (state == "alert") return ALERT;
-  if (state == "warn") return WARN;
+const StateLook& look_of(GuardState state) {
+  switch (coerce_state(state)) {
+    case GuardState::warn: return WARN;
+    case GuardState::alert: return ALERT;
+    case GuardState::guard: break;
+  }
   return GUARD;
 }
 

@@ -5,7 +5,8 @@
 // what takes a press cannot drift apart.
 
 #include <QColor>
-#include <string>
+
+#include "overlay/model/guard_state.h"
 
 namespace orv {
 
@@ -43,8 +44,8 @@ struct StateLook {
   const char* patrol_prefix;  // put before each patrol line ("" for none)
 };
 
-// The look of `state`; any text other than "warn" and "alert" looks like "guard".
-const StateLook& look_of(const std::string& state);
+// The look of `state`; a value that names no state looks like guard.
+const StateLook& look_of(GuardState state);
 
 // The largest amplitude of any state.
 double widest_amplitude();

@@ -27,7 +27,6 @@ class SharedTimer : public QObject {
   void start();
   void stop();
   bool isActive() const;
-  int interval() const { return interval_; }
 
  signals:
   void timeout();

@@ -58,9 +58,9 @@ QIcon orb_icon(Watcher& w) {
   return icon;
 }
 
-QString tray_tooltip(const std::string& state, bool on) {
+QString tray_tooltip(GuardState state, bool on) {
   return QString("ORVALUNE WATCHER: %1, %2")
-      .arg(QString::fromStdString(state), on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+      .arg(QString::fromUtf8(state_text(state)), on ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
 
 QRect from_native_pixels(const QRect& native, const std::vector<ScreenScale>& screens) {

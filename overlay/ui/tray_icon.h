@@ -15,10 +15,10 @@
 #include <QString>
 #include <QSystemTrayIcon>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "overlay/model/desktop_map.h"
+#include "overlay/model/guard_state.h"
 
 namespace orv {
 
@@ -49,7 +49,7 @@ class TrayIcon : public QObject {
 QIcon orb_icon(Watcher& w);
 
 // "ORVALUNE WATCHER: <state>, ON" or "..., OFF".
-QString tray_tooltip(const std::string& state, bool on);
+QString tray_tooltip(GuardState state, bool on);
 
 // `native` (in the system's own pixels, as Qt 5 reports the icon's place on
 // Windows) in device-independent pixels, on the screen that holds its centre;

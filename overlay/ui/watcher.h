@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "overlay/model/desktop_map.h"
 #include "overlay/model/drawn_bounds.h"
+#include "overlay/model/guard_state.h"
 #include "overlay/model/motion.h"
 #include "overlay/model/random_source.h"
 #include "overlay/platform/pointer_source.h"
@@ -113,8 +113,8 @@ class Watcher : public QWidget {
 
   // The connection watch.
   void scan();
-  void _hold_state(const std::string& st, double hold_sec);
-  void _set_state(const std::string& st);
+  void _hold_state(GuardState st, double hold_sec);
+  void _set_state(GuardState st);
 
   // Everything the paint handler draws for the current fields, relative to the
   // top-left of `v` (the watcher window's own coordinates while it covers all
@@ -137,48 +137,53 @@ class Watcher : public QWidget {
   // system in step. Each window calls it again just before it paints.
   void request_repaint();
 
-  // The screens as the motion sees them; set with `v` at start.
+  // Desktop coordinates are device-independent pixels (see DesktopMap); times
+  // in ms are the wall clock's now_ms, in seconds its wall_seconds.
+
+  // The screens as the motion sees them, their scale factors and gaps; set at start.
   DesktopMap desk = DesktopMap::of(application_screens());
 
   // Frame loop and position.
-  QRect v;
-  int mx = 0, my = 0;
-  double x = 0, y = 0;
-  double sep = 0.0, sep_target = 0.0;
-  double phase = 0.0;
-  double radius_base = 12.0;
-  double radius = 12.0;
-  std::string state = "guard";
-  bool visible_on = true;
-  SharedTimer* timer = nullptr;
-  SharedTimer* mouse_timer = nullptr;
-  SharedTimer* scan_timer = nullptr;
+  QRect v;                               // the whole desktop's bounds, desktop coordinates
+  int mx = 0;                            // the pointer at its last sample, desktop x
+  int my = 0;                            // and y
+  double x = 0;                          // the first orb's centre, desktop x
+  double y = 0;                          // and y
+  double sep = 0.0;                      // px between the two orbs now (0: merged)
+  double sep_target = 0.0;               // px the split eases toward
+  double phase = 0.0;                    // the breathing's phase, radians
+  double radius_base = 12.0;             // px, the orb's radius at rest
+  double radius = 12.0;                  // px, the radius this frame, breathing about radius_base
+  GuardState state = GuardState::guard;  // what the scans made of the connections
+  bool visible_on = true;                // the ON/OFF switch: off, nothing runs or shows
+  SharedTimer* timer = nullptr;          // the frame, every 1000 / FPS ms: tick
+  SharedTimer* mouse_timer = nullptr;    // the pointer sample, every MOUSE_INTERVAL_MS: read_mouse
+  SharedTimer* scan_timer = nullptr;     // the connection scan, every SCAN_INTERVAL_MS: scan
 
   // Speech: the one bubble slot.
-  QString say_text;
-  int64_t say_until = 0;
-  int64_t last_say = 0;
+  QString say_text;       // the bubble's rich text (last said; shown until say_until)
+  int64_t say_until = 0;  // ms until which the bubble shows
+  int64_t last_say = 0;   // ms of the last accepted `say`, for TALK_MIN_GAP_MS
 
   // Motion: following, split and patrol.
-  int64_t last_move = 0;
-  int64_t split_until = 0;
-  std::vector<QPoint> patrol;
-  int pi = 0;
-  double pt = 0.0;
-  bool patrol_forced = false;
-  int64_t last_patrol_say = 0;
-  std::unique_ptr<RandomSource> rng;
-  std::unique_ptr<PointerSource> pointer = make_pointer_source();
+  int64_t last_move = 0;              // ms of the last pointer sample that moved
+  int64_t split_until = 0;            // ms until which a fast move holds the orbs apart
+  std::vector<QPoint> patrol;         // the patrol route's waypoints, desktop coordinates
+  int pi = 0;                         // the patrol leg: from waypoint `pi` to the next
+  double pt = 0.0;                    // share of that leg covered, 0 to 1
+  bool patrol_forced = false;         // Ctrl+Alt+P: patrol whether the pointer rests or not
+  int64_t last_patrol_say = 0;        // ms of the last patrol line, for PATROL_SAY_GAP_MS
+  std::unique_ptr<RandomSource> rng;  // chatter chance and the choice of lines
+  std::unique_ptr<PointerSource> pointer = make_pointer_source();  // where the pointer is
 
   // The ON/OFF popup guard.
-  bool _menu_open = false;
-  int64_t _last_menu_ms = 0;
+  bool _menu_open = false;    // a popup is open: no second one
+  int64_t _last_menu_ms = 0;  // ms the last popup opened, for MENU_GAP_MS
 
-  // Connection watch: the guard-state hold, the pattern store (loaded from
-  // AI_DB_PATH when the watcher is made), and the lister settled at start
-  // (nullptr: the watch is off for the run).
-  double state_until = 0.0;
-  orv::PatternBrain brain;
+  // Connection watch.
+  double state_until = 0.0;  // wall seconds until which a warn or alert is held
+  orv::PatternBrain brain;   // the pattern store, loaded from AI_DB_PATH when the watcher is made
+  // The lister settled at start; nullptr: the watch is off for the run.
   orv::ConnectionLister* lister = orv::connection_lister();
 
  signals:

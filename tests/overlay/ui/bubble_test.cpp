@@ -135,7 +135,7 @@ TEST(BubbleText, DrawsAsTheDocumentLayoutDoes) {
         draw(QTransform(), places[0], [&](QPainter& p) { doc->documentLayout()->draw(&p, ctx); });
     if (shown == blank) GTEST_SKIP() << "no font here draws any text (a Wine prefix has none)";
   }
-  for (const char* state : {"guard", "warn", "alert"}) {
+  for (GuardState state : {GuardState::guard, GuardState::warn, GuardState::alert}) {
     const StateLook& look = look_of(state);
     std::vector<QString> lines = said;
     for (const char* slot : {"morning", "day", "evening", "night"})
@@ -153,8 +153,8 @@ TEST(BubbleText, DrawsAsTheDocumentLayoutDoes) {
               draw(v.view, at, [&](QPainter& p) { doc->documentLayout()->draw(&p, ctx); });
           const QImage got = draw(v.view, at, [&](QPainter& p) { kept.draw(p); });
           ASSERT_FALSE(want == blank) << html.toStdString() << ": the text lies off the image";
-          EXPECT_TRUE(got == want) << html.toStdString() << " in " << state << ", " << v.name
-                                   << ", at " << at.x() << ", " << at.y();
+          EXPECT_TRUE(got == want) << html.toStdString() << " in " << state_text(state) << ", "
+                                   << v.name << ", at " << at.x() << ", " << at.y();
         }
       }
     }

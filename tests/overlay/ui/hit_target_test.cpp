@@ -34,12 +34,12 @@ bool ring_or_dot(QRgb px) { return qAlpha(px) > 170; }
 TEST_F(HitTargetTest, RingAndDotLieInTheCoreAtEveryScale) {
   const double top = std::acos(0.0), bottom = 3 * top;
   static const struct {
-    const char* state;
+    GuardState state;
     double phase;
     double sep;
   } scenes[] = {
-      {"guard", top, 0}, {"guard", bottom, 0}, {"warn", top, 0},
-      {"alert", top, 0}, {"alert", bottom, 0}, {"alert", top, 22},
+      {GuardState::guard, top, 0}, {GuardState::guard, bottom, 0}, {GuardState::warn, top, 0},
+      {GuardState::alert, top, 0}, {GuardState::alert, bottom, 0}, {GuardState::alert, top, 22},
   };
   for (double dpr : {1.0, 1.5, 2.0}) {
     for (const auto& s : scenes) {
@@ -57,10 +57,10 @@ TEST_F(HitTargetTest, RingAndDotLieInTheCoreAtEveryScale) {
           if (ring_or_dot(img.pixel(px, py))) {
             ++opaque;
             EXPECT_TRUE(core.contains(QPoint(px, py)))
-                << s.state << " sep " << s.sep << " at scale " << dpr << ": (" << px << ", " << py
-                << ") lies outside the core";
+                << state_text(s.state) << " sep " << s.sep << " at scale " << dpr << ": (" << px
+                << ", " << py << ") lies outside the core";
           }
-      EXPECT_GT(opaque, 0) << s.state << " at scale " << dpr;
+      EXPECT_GT(opaque, 0) << state_text(s.state) << " at scale " << dpr;
     }
   }
 }
@@ -68,7 +68,7 @@ TEST_F(HitTargetTest, RingAndDotLieInTheCoreAtEveryScale) {
 TEST_F(HitTargetTest, TheCoreNeverReachesThePointer) {
   // The pointer the companion follows, and the pixels next to it.
   for (double dpr : {1.0, 1.5, 2.0}) {
-    for (const char* state : {"guard", "warn", "alert"}) {
+    for (GuardState state : {GuardState::guard, GuardState::warn, GuardState::alert}) {
       for (double sep : {0.0, 11.0, 22.0}) {
         for (double phase = 0; phase < 6.3; phase += 0.3) {
           w.state = state;
@@ -81,7 +81,7 @@ TEST_F(HitTargetTest, TheCoreNeverReachesThePointer) {
           const QRegion core = core_pixels(w.drawn_bounds(), dpr);
           const QRect around((pointer * dpr).toPoint() - QPoint(2, 2), QSize(5, 5));
           EXPECT_FALSE(core.intersects(around))
-              << state << " sep " << sep << " phase " << phase << " at scale " << dpr;
+              << state_text(state) << " sep " << sep << " phase " << phase << " at scale " << dpr;
         }
       }
     }
@@ -170,13 +170,15 @@ TEST(CoreReach, RingAtItsLargestWithPenAndFringe) {
 
 TEST(StateLook, TextColourIsTheRingColour) {
   static const struct {
-    const char* state;
+    GuardState state;
     const char* text;
-  } cases[] = {
-      {"guard", "#38BDF8"}, {"warn", "#FFD700"}, {"alert", "#FF8C00"}, {"other", "#38BDF8"}};
+  } cases[] = {{GuardState::guard, "#38BDF8"},
+               {GuardState::warn, "#FFD700"},
+               {GuardState::alert, "#FF8C00"},
+               {static_cast<GuardState>(7), "#38BDF8"} /* names no state */};
   for (const auto& c : cases) {
-    EXPECT_STREQ(look_of(c.state).text_colour, c.text) << c.state;
-    EXPECT_EQ(look_of(c.state).ring.name().toUpper().toStdString(), c.text) << c.state;
+    EXPECT_STREQ(look_of(c.state).text_colour, c.text) << state_text(c.state);
+    EXPECT_EQ(look_of(c.state).ring.name().toUpper().toStdString(), c.text) << state_text(c.state);
   }
 }
 

@@ -177,15 +177,15 @@ TEST_F(MotionTest, PatrolLinesNeedMoreThan7000MsBetweenThem) {
 TEST_F(MotionTest, PatrolLineBySlotChoiceAndStatePrefix) {
   static const struct {
     int hour;
-    const char* state;
+    GuardState state;
     std::size_t choice;
     const char* want;
   } cases[] = {
-      {6, "guard", 1, u8"아침 점검 중 · 이상 없음"},
-      {12, "warn", 0, u8"<b>주의</b> · 시스템 감시 중…"},
-      {18, "alert", 2, u8"<b>경보</b> · ORVALUNE 저녁 순찰 중…"},
-      {3, "guard", 4, u8"야간 보안 유지 중"},
-      {23, "alert", 0, u8"<b>경보</b> · 야간 감시 모드"},
+      {6, GuardState::guard, 1, u8"아침 점검 중 · 이상 없음"},
+      {12, GuardState::warn, 0, u8"<b>주의</b> · 시스템 감시 중…"},
+      {18, GuardState::alert, 2, u8"<b>경보</b> · ORVALUNE 저녁 순찰 중…"},
+      {3, GuardState::guard, 4, u8"야간 보안 유지 중"},
+      {23, GuardState::alert, 0, u8"<b>경보</b> · 야간 감시 모드"},
   };
   for (const auto& c : cases) {
     clock.set_utc(2025, 12, 6, c.hour, 0, 0);
@@ -194,7 +194,7 @@ TEST_F(MotionTest, PatrolLineBySlotChoiceAndStatePrefix) {
     w.last_patrol_say = 0;
     random->choices = {c.choice};
     frame();
-    EXPECT_EQ(w.say_text.toStdString(), c.want) << c.hour << " h " << c.state;
+    EXPECT_EQ(w.say_text.toStdString(), c.want) << c.hour << " h " << state_text(c.state);
   }
 }
 

@@ -28,33 +28,34 @@ using TrayTest = PopupTest;
 
 TEST_F(TrayTest, IconIsTheOrbInTheStatesColourFadedWhileOff) {
   static const struct {
-    const char* state;
+    GuardState state;
     bool on;
     QColor ring;
-  } cases[] = {{"guard", true, {56, 189, 248}}, {"warn", true, {255, 215, 0}},
-               {"alert", true, {255, 140, 0}},  {"guard", false, {56, 189, 248}},
-               {"warn", false, {255, 215, 0}},  {"alert", false, {255, 140, 0}}};
+  } cases[] = {
+      {GuardState::guard, true, {56, 189, 248}}, {GuardState::warn, true, {255, 215, 0}},
+      {GuardState::alert, true, {255, 140, 0}},  {GuardState::guard, false, {56, 189, 248}},
+      {GuardState::warn, false, {255, 215, 0}},  {GuardState::alert, false, {255, 140, 0}}};
   for (const auto& c : cases) {
     w.state = c.state;
     w.visible_on = c.on;
     const QImage img = image_of(orb_icon(w));
     const QColor ring = colour_at(img, RING_X, SIZE / 2);
-    EXPECT_LT(std::abs(ring.red() - c.ring.red()), 30) << c.state << c.on;
-    EXPECT_LT(std::abs(ring.green() - c.ring.green()), 30) << c.state << c.on;
-    EXPECT_LT(std::abs(ring.blue() - c.ring.blue()), 30) << c.state << c.on;
+    EXPECT_LT(std::abs(ring.red() - c.ring.red()), 30) << state_text(c.state) << c.on;
+    EXPECT_LT(std::abs(ring.green() - c.ring.green()), 30) << state_text(c.state) << c.on;
+    EXPECT_LT(std::abs(ring.blue() - c.ring.blue()), 30) << state_text(c.state) << c.on;
     if (c.on)
-      EXPECT_GT(ring.alpha(), 230) << c.state;
+      EXPECT_GT(ring.alpha(), 230) << state_text(c.state);
     else
-      EXPECT_LT(ring.alpha(), 160) << c.state;
+      EXPECT_LT(ring.alpha(), 160) << state_text(c.state);
     const QColor dot = colour_at(img, SIZE / 2, SIZE / 2);
-    EXPECT_GT(std::min({dot.red(), dot.green(), dot.blue()}), 200) << c.state << c.on;
+    EXPECT_GT(std::min({dot.red(), dot.green(), dot.blue()}), 200) << state_text(c.state) << c.on;
     // Round, as the orb: the glow is gone before the icon's corners.
-    EXPECT_TRUE(transparent(img.pixel(0, 0))) << c.state << c.on;
+    EXPECT_TRUE(transparent(img.pixel(0, 0))) << state_text(c.state) << c.on;
   }
 }
 
 TEST_F(TrayTest, IconShowsTheOrbAtRestWhateverTheMomentOfTheBreath) {
-  w.state = "alert";
+  w.state = GuardState::alert;
   w.radius = 8.8;
   const QImage low = image_of(orb_icon(w));
   EXPECT_EQ(w.radius, 8.8);  // the watcher's own breath goes on undisturbed
@@ -64,13 +65,13 @@ TEST_F(TrayTest, IconShowsTheOrbAtRestWhateverTheMomentOfTheBreath) {
 
 TEST(TrayTooltip, NamesTheProgramTheStateAndTheSwitch) {
   static const struct {
-    const char* state;
+    GuardState state;
     bool on;
     const char* text;
-  } cases[] = {{"guard", true, "ORVALUNE WATCHER: guard, ON"},
-               {"warn", true, "ORVALUNE WATCHER: warn, ON"},
-               {"alert", true, "ORVALUNE WATCHER: alert, ON"},
-               {"guard", false, "ORVALUNE WATCHER: guard, OFF"}};
+  } cases[] = {{GuardState::guard, true, "ORVALUNE WATCHER: guard, ON"},
+               {GuardState::warn, true, "ORVALUNE WATCHER: warn, ON"},
+               {GuardState::alert, true, "ORVALUNE WATCHER: alert, ON"},
+               {GuardState::guard, false, "ORVALUNE WATCHER: guard, OFF"}};
   for (const auto& c : cases) EXPECT_EQ(tray_tooltip(c.state, c.on), c.text) << c.text;
 }
 
@@ -79,7 +80,7 @@ TEST_F(TrayTest, FollowsTheStateAndTheSwitch) {
   EXPECT_EQ(tray.icon.toolTip(), "ORVALUNE WATCHER: guard, ON");
   const QImage guard = image_of(tray.icon.icon());
 
-  w._hold_state("alert", Watcher::STATE_HOLD_ALERT_SEC);  // what a finding does
+  w._hold_state(GuardState::alert, Watcher::STATE_HOLD_ALERT_SEC);  // what a finding does
   EXPECT_EQ(tray.icon.toolTip(), "ORVALUNE WATCHER: alert, ON");
   const QImage alert = image_of(tray.icon.icon());
   EXPECT_NE(alert, guard);
@@ -92,7 +93,7 @@ TEST_F(TrayTest, FollowsTheStateAndTheSwitch) {
 
   w.apply(true);
   clock.advance(Watcher::STATE_HOLD_ALERT_SEC + 1);
-  w._set_state("guard");  // what a quiet scan does once the hold is over
+  w._set_state(GuardState::guard);  // what a quiet scan does once the hold is over
   EXPECT_EQ(tray.icon.toolTip(), "ORVALUNE WATCHER: guard, ON");
   EXPECT_EQ(image_of(tray.icon.icon()), guard);
 }

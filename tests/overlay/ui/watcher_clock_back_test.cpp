@@ -140,16 +140,16 @@ TEST_F(ClockBackTest, HoldsLastUntilTheClockCatchesUp) {
        [](ClockBackTest& t) { t.w.say_patrol("<b>hold</b>"); },
        [](ClockBackTest& t) { return t.bubble_shown(); }},
       {"the alert state", 10'000,
-       [](ClockBackTest& t) { t.w._hold_state("alert", Watcher::STATE_HOLD_ALERT_SEC); },
+       [](ClockBackTest& t) { t.w._hold_state(GuardState::alert, Watcher::STATE_HOLD_ALERT_SEC); },
        [](ClockBackTest& t) {
          t.w.scan();  // no findings
-         return t.w.state == "alert";
+         return t.w.state == GuardState::alert;
        }},
       {"the warn state", 6'000,
-       [](ClockBackTest& t) { t.w._hold_state("warn", Watcher::STATE_HOLD_WARN_SEC); },
+       [](ClockBackTest& t) { t.w._hold_state(GuardState::warn, Watcher::STATE_HOLD_WARN_SEC); },
        [](ClockBackTest& t) {
          t.w.scan();
-         return t.w.state == "warn";
+         return t.w.state == GuardState::warn;
        }},
   };
   int64_t T = 1'766'000'000'000;

@@ -37,17 +37,19 @@ TEST_F(PaintTest, FarPixelsStayTransparentAndTheCentreIsTheDot) {
 
 TEST_F(PaintTest, RingColourAndRadiusPerState) {
   static const struct {
-    const char* state;
+    GuardState state;
     QColor ring;
-  } cases[] = {{"guard", {56, 189, 248}}, {"warn", {255, 215, 0}}, {"alert", {255, 140, 0}}};
+  } cases[] = {{GuardState::guard, {56, 189, 248}},
+               {GuardState::warn, {255, 215, 0}},
+               {GuardState::alert, {255, 140, 0}}};
   for (const auto& c : cases) {
     w.state = c.state;
     w.radius = 12.0;
     place(300, 300);
     QImage img = render();
-    EXPECT_TRUE(ring_like(colour_at(img, 300 + 12, 300), c.ring)) << c.state;
-    EXPECT_TRUE(ring_like(colour_at(img, 300, 300 - 12), c.ring)) << c.state;
-    EXPECT_FALSE(ring_like(colour_at(img, 300 + 7, 300), c.ring)) << c.state;
+    EXPECT_TRUE(ring_like(colour_at(img, 300 + 12, 300), c.ring)) << state_text(c.state);
+    EXPECT_TRUE(ring_like(colour_at(img, 300, 300 - 12), c.ring)) << state_text(c.state);
+    EXPECT_FALSE(ring_like(colour_at(img, 300 + 7, 300), c.ring)) << state_text(c.state);
   }
 }
 
@@ -71,7 +73,7 @@ TEST_F(PaintTest, DrawnAtTheFactorOfTheScreenTheOrbIsOn) {
   for (const auto& c : cases) {
     place(c.px, 300);
     QImage img = render();
-    const QColor ring = look_of("guard").ring;
+    const QColor ring = look_of(GuardState::guard).ring;
     for (int side : {-1, 1})
       EXPECT_TRUE(ring_like(colour_at(img, int(c.px) + side * c.ring, 300), ring))
           << c.name << ", side " << side;
@@ -96,11 +98,11 @@ TEST_F(PaintTest, BubbleStaysOnTheScreenOfTheOrb) {
 }
 
 TEST_F(PaintTest, RingRadiusIsHeldAtNine) {
-  w.state = "alert";
+  w.state = GuardState::alert;
   w.radius = 8.8;
   place(300, 300);
   QImage img = render();
-  EXPECT_TRUE(ring_like(colour_at(img, 309, 300), look_of("alert").ring));
+  EXPECT_TRUE(ring_like(colour_at(img, 309, 300), look_of(GuardState::alert).ring));
 }
 
 TEST_F(PaintTest, PulseRingOnlyOutsideGuard) {
@@ -109,20 +111,20 @@ TEST_F(PaintTest, PulseRingOnlyOutsideGuard) {
   w.radius = 12.0;
   place(300, 300);
   static const struct {
-    const char* state;
+    GuardState state;
     bool ring;
-  } cases[] = {{"guard", false}, {"warn", true}, {"alert", true}};
+  } cases[] = {{GuardState::guard, false}, {GuardState::warn, true}, {GuardState::alert, true}};
   for (const auto& c : cases) {
     w.state = c.state;
     QImage img = render();
     QColor px = colour_at(img, 340, 300);
     if (c.ring) {
-      EXPECT_GT(px.alpha(), 60) << c.state;
-      EXPECT_GT(px.red(), 200) << c.state;  // 255, 183, 3 at alpha 90
-      EXPECT_GT(px.green(), 130) << c.state;
-      EXPECT_LT(px.blue(), 60) << c.state;
+      EXPECT_GT(px.alpha(), 60) << state_text(c.state);
+      EXPECT_GT(px.red(), 200) << state_text(c.state);  // 255, 183, 3 at alpha 90
+      EXPECT_GT(px.green(), 130) << state_text(c.state);
+      EXPECT_LT(px.blue(), 60) << state_text(c.state);
     } else {
-      EXPECT_EQ(px.alpha(), 0) << c.state;
+      EXPECT_EQ(px.alpha(), 0) << state_text(c.state);
     }
   }
 }
@@ -173,9 +175,11 @@ TEST_F(FrameTest, EasesByEightyEightHundredthsPerFrame) {
 
 TEST_F(FrameTest, RadiusRangePerState) {
   static const struct {
-    const char* state;
+    GuardState state;
     double lo, hi;
-  } cases[] = {{"guard", 10.4, 13.6}, {"warn", 9.8, 14.2}, {"alert", 8.8, 15.2}};
+  } cases[] = {{GuardState::guard, 10.4, 13.6},
+               {GuardState::warn, 9.8, 14.2},
+               {GuardState::alert, 8.8, 15.2}};
   for (const auto& c : cases) {
     w.state = c.state;
     double lo = 1e9, hi = -1e9;
@@ -184,8 +188,8 @@ TEST_F(FrameTest, RadiusRangePerState) {
       lo = std::min(lo, w.radius);
       hi = std::max(hi, w.radius);
     }
-    EXPECT_NEAR(lo, c.lo, 0.01) << c.state;
-    EXPECT_NEAR(hi, c.hi, 0.01) << c.state;
+    EXPECT_NEAR(lo, c.lo, 0.01) << state_text(c.state);
+    EXPECT_NEAR(hi, c.hi, 0.01) << state_text(c.state);
   }
 }
 

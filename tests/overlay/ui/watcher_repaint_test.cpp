@@ -36,7 +36,7 @@ std::string first_pixel_outside(const QImage& img, const QRegion& region) {
 
 struct Scene {
   const char* name;
-  const char* state;
+  GuardState state;
   double phase;  // sin(phase) = 1 gives the largest radius and pulse ring
   double sep;
   double px, py;    // first orb, window coordinates
@@ -48,20 +48,23 @@ class BoundsTest : public WatcherTest {};
 TEST_F(BoundsTest, DrawnBoundsHoldEveryPixelDrawn) {
   const double top = M_PI / 2, bottom = 3 * M_PI / 2;
   std::vector<Scene> scenes = {
-      {"guard widest", "guard", top, 0, 300, 300, nullptr},
-      {"guard narrowest", "guard", bottom, 0, 300, 300, nullptr},
-      {"warn widest", "warn", top, 0, 300.3, 300.7, nullptr},
-      {"alert widest", "alert", top, 0, 300.5, 300.5, nullptr},
-      {"alert narrowest", "alert", bottom, 0, 300.5, 300.5, nullptr},
-      {"alert split", "alert", top, 22, 300.25, 300.75, nullptr},
-      {"bubble at the top edge", "guard", top, 0, 120.5, 30.5, "<b>ONLINE</b> · 감시 시작"},
-      {"bubble at the right edge", "alert", top, 22, 790.5, 400.5, "<b>경보</b> · 야간 감시 모드"},
+      {"guard widest", GuardState::guard, top, 0, 300, 300, nullptr},
+      {"guard narrowest", GuardState::guard, bottom, 0, 300, 300, nullptr},
+      {"warn widest", GuardState::warn, top, 0, 300.3, 300.7, nullptr},
+      {"alert widest", GuardState::alert, top, 0, 300.5, 300.5, nullptr},
+      {"alert narrowest", GuardState::alert, bottom, 0, 300.5, 300.5, nullptr},
+      {"alert split", GuardState::alert, top, 22, 300.25, 300.75, nullptr},
+      {"bubble at the top edge", GuardState::guard, top, 0, 120.5, 30.5,
+       "<b>ONLINE</b> · 감시 시작"},
+      {"bubble at the right edge", GuardState::alert, top, 22, 790.5, 400.5,
+       "<b>경보</b> · 야간 감시 모드"},
   };
-  for (const char* line : SAY_LINES) scenes.push_back({line, "warn", top, 10, 400.5, 300.5, line});
+  for (const char* line : SAY_LINES)
+    scenes.push_back({line, GuardState::warn, top, 10, 400.5, 300.5, line});
   for (const char* slot : {"morning", "day", "evening", "night"}) {
-    scenes.push_back({slot, "guard", 0, 0, 400.5, 300.5, greeting_for(slot)});
+    scenes.push_back({slot, GuardState::guard, 0, 0, 400.5, 300.5, greeting_for(slot)});
     for (const char* line : patrol_lines_for(slot))
-      scenes.push_back({line, "alert", 1, 0, 200.5, 250.5, line});
+      scenes.push_back({line, GuardState::alert, 1, 0, 200.5, 250.5, line});
   }
   for (const Scene& s : scenes) {
     w.state = s.state;
@@ -176,7 +179,7 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
       {"warn set after the frame adds the pulse ring",
        [&] {
          frames(1);
-         w._hold_state("warn", 10);
+         w._hold_state(GuardState::warn, 10);
        }},
       {"a finding spoken after the frame",
        [&] {
@@ -186,7 +189,7 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
        }},
       {"alert while the bubble is up",
        [&] {
-         w._hold_state("alert", 10);
+         w._hold_state(GuardState::alert, 10);
          frames(2);
        }},
       {"merge",
@@ -215,7 +218,7 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
       {"guard set after the frame drops the pulse ring",
        [&] {
          frames(1);
-         w._set_state("guard");
+         w._set_state(GuardState::guard);
        }},
       {"spoken and switched off",
        [&] {
@@ -271,7 +274,7 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintAcrossScreensOfTwoFactors) {
        }},
       {"on the second, split, in alert",
        [&] {
-         w._hold_state("alert", 10);
+         w._hold_state(GuardState::alert, 10);
          w.sep_target = 22;
          pointer_at(600, 300);
          frames(5);

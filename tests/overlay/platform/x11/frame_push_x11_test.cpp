@@ -207,7 +207,7 @@ TEST_P(FramePushVisualTest, TheScreenShowsAFullRepaintAfterEveryStep) {
        }},
       {"warn adds the pulse ring",
        [&] {
-         w._hold_state("warn", 10);
+         w._hold_state(GuardState::warn, 10);
          frames(2);
        }},
       {"a finding spoken",
@@ -219,7 +219,7 @@ TEST_P(FramePushVisualTest, TheScreenShowsAFullRepaintAfterEveryStep) {
       {"the compositor comes or goes", [&] { compositor_comes(!compositor.running()); }},
       {"alert while the bubble is up",
        [&] {
-         w._hold_state("alert", 10);
+         w._hold_state(GuardState::alert, 10);
          frames(2);
        }},
       {"merge while gliding",
@@ -247,7 +247,7 @@ TEST_P(FramePushVisualTest, TheScreenShowsAFullRepaintAfterEveryStep) {
        }},
       {"guard drops the pulse ring",
        [&] {
-         w._set_state("guard");
+         w._set_state(GuardState::guard);
          frames(2);
        }},
       {"switched off",

@@ -55,7 +55,8 @@ TEST(WindowShapeX11, ShownTheLayerAsksForNoExposures) {
   QWidget layer;
   layer.setGeometry(0, 0, 400, 300);
   const std::unique_ptr<WindowShape> shape = make_window_shape(layer);
-  const DrawnBounds orbs = companion_bounds({120.4, 150.6}, {180.2, 110.3}, 12, 12, "guard", 0, {});
+  const DrawnBounds orbs =
+      companion_bounds({120.4, 150.6}, {180.2, 110.3}, 12, 12, GuardState::guard, 0, {});
   layer.winId();
   shape->follow(orbs, true, QX11Info::isCompositingManagerRunning());
   // Made after the layer, so above it: what the layer shows around it comes
