@@ -2,25 +2,8 @@
 // Reads the pattern file's JSON dialect: standard JSON plus NaN, Infinity and
 // -Infinity, as python3's json module reads it.
 //
-// Note: our own reader instead of a library, because none of the three tried
-// reads this dialect. Measured on the Debian 12 packages, with each library's
-// most lenient settings:
-// - RapidJSON 1.1 (kParseNanAndInfFlag, kParseFullPrecisionFlag) reads NaN and
-//   the infinities but also Inf, -Inf and -NaN, which python refuses; keeps both
-//   members of a duplicate key, and finds the first where python keeps the last;
-//   refuses 1e309 ("number too big"), which python reads as infinity; and turns
-//   an integer beyond 64 bits into a double (123456789012345678901234567890
-//   comes back as 1.2345678901234568e29).
-// - nlohmann-json 3.11 refuses NaN and Infinity altogether; its ordered_json
-//   keeps the key order with the last duplicate at the first's place, as python
-//   does (its plain json sorts the keys); refuses 1e309 (number overflow); and
-//   turns a big integer into a double.
-// - jsoncpp 1.9 (allowSpecialFloats) reads NaN and the infinities and refuses
-//   Inf and -NaN, but sorts the keys of every object; refuses 1e309; and turns a
-//   big integer into a double.
-// So each would change or refuse files python reads and writes back unchanged;
-// a library that takes this reader's place must pass tests/watch/json_test.cpp
-// and the python oracle test first.
+// A reader of its own: JSON libraries differ from this dialect in NaN and
+// Infinity, 1e309 (infinity), duplicate keys' order and exact big integers.
 //
 // A document is rejected (with an error text, never a crash or an exception)
 // when it starts with a byte-order mark, is empty, has data after its value, holds

@@ -9,10 +9,10 @@ namespace orv {
 // system passes every press through it (Qt::WindowTransparentForInput makes the
 // layered window WS_EX_TRANSPARENT): the presses on the cores go to windows of
 // their own beneath it (core_input_windows.h), which are never activated either.
-// Note: no WS_EX_NOACTIVATE set by hand (Qt::WindowDoesNotAcceptFocus only
-// answers a press with MA_NOACTIVATE), because under Wine the tray test then
-// failed in 2 of 4 runs: switched back on from the tray icon's popup, the
-// companion no longer followed the pointer. (Set on the popup too: 3 of 4.)
+// Note: no WS_EX_NOACTIVATE set by hand on top of that
+// (Qt::WindowDoesNotAcceptFocus only answers a press with MA_NOACTIVATE): under
+// Wine, with that style on this window (or on the popup), the companion
+// switched back on from the tray icon's popup can stop following the pointer.
 Qt::WindowFlags overlay_window_flags() {
   return Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;

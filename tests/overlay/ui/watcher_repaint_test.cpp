@@ -10,13 +10,12 @@
 #include <QTimer>
 #include <QtMath>  // M_PI, which a strict C++ library need not declare
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "overlay/model/line_tables.h"
-#include "overlay/ui/shared_timer.h"
 #include "tests/support/drawn_pixels.h"
+#include "tests/support/repaint_scene.h"
 #include "tests/support/watcher_fixture.h"
 
 namespace orv::testing {
@@ -107,11 +106,9 @@ class PaintRecorder : public QObject {
 // persistent image that keeps every earlier frame's pixels, as a translucent
 // window's backing store does on the desktop. (The offscreen platform's own
 // store has no alpha channel, so it cannot serve.)
-class RepaintTest : public WatcherTest {
+class RepaintTest : public RepaintSceneTest {
  protected:
   RepaintTest() : screen(w.size(), QImage::Format_ARGB32_Premultiplied) {
-    stop_timers();
-    ref.rng = std::make_unique<ScriptedRandom>();
     screen.fill(Qt::transparent);
     w.installEventFilter(&recorder);
     w.show();
@@ -137,111 +134,14 @@ class RepaintTest : public WatcherTest {
 
   QImage full_repaint() { return full_repaint_of(w, ref); }
 
-  // `n` frames, 16 ms apart.
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock.advance_ms(16);
-      w.tick();
-    }
-  }
-
-  // Frames are driven by hand; a timer firing in between would make the scene
-  // unscripted. (Switching on starts them again.)
-  void stop_timers() {
-    for (SharedTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
-  }
-
   PaintRecorder recorder;
   QImage screen;
-  Watcher ref;
 };
 
+// Every step is checked, those that change what is drawn after their last
+// frame included: Qt paints such a change before the next frame.
 TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
-  w.patrol_forced = false;
-  w.last_move = now_ms();
-  const struct Step {
-    const char* name;
-    std::function<void()> act;
-  } steps[] = {
-      {"first frame", [&] { frames(1); }},
-      {"glide toward the pointer",
-       [&] {
-         w.mx = 200;
-         w.my = 150;
-         w.last_move = now_ms();
-         frames(3);
-       }},
-      {"split apart",
-       [&] {
-         w.sep_target = 22;
-         frames(4);
-       }},
-      {"warn set after the frame adds the pulse ring",
-       [&] {
-         frames(1);
-         w._hold_state(GuardState::warn, 10);
-       }},
-      {"a finding spoken after the frame",
-       [&] {
-         frames(1);
-         w.last_say = 0;
-         w.say(QString::fromUtf8("<b>ALERT</b> · 203.0.113.9"));
-       }},
-      {"alert while the bubble is up",
-       [&] {
-         w._hold_state(GuardState::alert, 10);
-         frames(2);
-       }},
-      {"merge",
-       [&] {
-         w.sep_target = 0;
-         frames(5);
-       }},
-      {"bubble ends",
-       [&] {
-         clock.advance_ms(Watcher::BUBBLE_SHOW_MS);
-         frames(1);
-       }},
-      {"bubble at the top edge",
-       [&] {
-         w.mx = 40;
-         w.my = 0;
-         w.last_move = now_ms();
-         w.say_patrol(QString::fromUtf8(SAY_LINES[1]));
-         frames(6);
-       }},
-      {"back to the pointer after the frame",
-       [&] {
-         frames(1);
-         w._reset_to_mouse();
-       }},
-      {"guard set after the frame drops the pulse ring",
-       [&] {
-         frames(1);
-         w._set_state(GuardState::guard);
-       }},
-      {"spoken and switched off",
-       [&] {
-         w.say_patrol("<b>OFF</b>");
-         frames(1);
-         w.apply(false);
-       }},
-      {"ticks while off", [&] { frames(3); }},
-      {"switched on again",
-       [&] {
-         w.apply(true);
-         stop_timers();
-         frames(1);
-       }},
-      {"glide across the window",
-       [&] {
-         w.mx = 700;
-         w.my = 500;
-         w.last_move = now_ms();
-         frames(8);
-       }},
-  };
-  for (const Step& s : steps) {
+  for (const SceneStep& s : scene()) {
     s.act();
     EXPECT_EQ(first_difference(on_screen(), full_repaint()), "") << s.name;
   }
@@ -252,31 +152,23 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintFrameByFrame) {
 TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintAcrossScreensOfTwoFactors) {
   // 400x600 at factor 1, then 400x600 device pixels at 2, in the one window.
   w.desk = DesktopMap({{{0, 0, 400, 600}, 1}, {{400, 0, 200, 300}, 2}});
-  auto pointer_at = [this](int px, int py) {
-    w.mx = px;
-    w.my = py;
-    w.last_move = now_ms();
-  };
   w.patrol_forced = false;
-  const struct Step {
-    const char* name;
-    std::function<void()> act;
-  } steps[] = {
+  const SceneStep steps[] = {
       {"on the first screen",
        [&] {
-         pointer_at(300, 300);
+         point_at(300, 300);
          frames(30);
        }},
       {"gliding onto the second",
        [&] {
-         pointer_at(380, 300);
+         point_at(380, 300);
          frames(6);
        }},
       {"on the second, split, in alert",
        [&] {
          w._hold_state(GuardState::alert, 10);
          w.sep_target = 22;
-         pointer_at(600, 300);
+         point_at(600, 300);
          frames(5);
        }},
       {"a bubble on the second",
@@ -287,11 +179,11 @@ TEST_F(RepaintTest, PartialRepaintsEqualAFullRepaintAcrossScreensOfTwoFactors) {
       {"back onto the first",
        [&] {
          w.sep_target = 0;
-         pointer_at(150, 300);
+         point_at(150, 300);
          frames(8);
        }},
   };
-  for (const Step& s : steps) {
+  for (const SceneStep& s : steps) {
     s.act();
     EXPECT_EQ(first_difference(on_screen(), full_repaint()), "") << s.name;
   }

@@ -19,18 +19,15 @@
 #include <QWindow>
 #include <QX11Info>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include "overlay/model/line_tables.h"
 #include "overlay/platform/frame_push.h"
 #include "overlay/platform/x11/frame_connection_x11.h"
-#include "overlay/ui/shared_timer.h"
-#include "tests/support/watcher_fixture.h"
+#include "tests/support/repaint_scene.h"
 
 namespace orv::testing {
 namespace {
@@ -101,11 +98,9 @@ class IdleCompositor {
   xcb_connection_t* conn_ = nullptr;
 };
 
-class FramePushTest : public WatcherTest {
+class FramePushTest : public RepaintSceneTest {
  protected:
   FramePushTest() {
-    stop_timers();
-    ref.rng = std::make_unique<ScriptedRandom>();
     w.show();
     for (int i = 0; i < 200 && !(w.windowHandle() && w.windowHandle()->isExposed()); ++i)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -120,12 +115,6 @@ class FramePushTest : public WatcherTest {
     w.say_until = 0;
     w.last_say = 0;
     settle();
-  }
-
-  // Frames are driven by hand; a timer firing while the test waits for the
-  // server would make the scene unscripted. (Switching on starts them again.)
-  void stop_timers() {
-    for (SharedTimer* t : {w.timer, w.mouse_timer, w.scan_timer}) t->stop();
   }
 
   // Lets queued work (an exposure's push) run and the server catch up.
@@ -150,8 +139,6 @@ class FramePushTest : public WatcherTest {
       }
     return out;
   }
-
-  Watcher ref;
 };
 
 class FramePushVisualTest : public FramePushTest, public ::testing::WithParamInterface<bool> {
@@ -177,101 +164,19 @@ TEST_P(FramePushVisualTest, TheScreenShowsAFullRepaintAfterEveryStep) {
   if (!QX11Info::isPlatformX11()) GTEST_SKIP() << "needs an X server";
   ASSERT_EQ(depth_of(w), 24) << "no compositing manager: the screen's own visual";
   if (GetParam()) compositor_comes(true);
-  auto frames = [this](int n) {
-    for (int i = 0; i < n; ++i) {
-      clock.advance_ms(16);
-      w.tick();
-    }
-  };
-  auto point_at = [this](int x, int y) {
-    w.mx = x;
-    w.my = y;
-    w.last_move = now_ms();
-  };
-  w.patrol_forced = false;
-  w.last_move = now_ms();
-  const struct Step {
-    const char* name;
-    std::function<void()> act;
-  } steps[] = {
-      {"first frame", [&] { frames(1); }},
-      {"glide toward the pointer",
-       [&] {
-         point_at(200, 150);
-         frames(4);
-       }},
-      {"split apart",
-       [&] {
-         w.sep_target = 22;
-         frames(4);
-       }},
-      {"warn adds the pulse ring",
-       [&] {
-         w._hold_state(GuardState::warn, 10);
-         frames(2);
-       }},
-      {"a finding spoken",
-       [&] {
-         w.last_say = 0;
-         w.say(QString::fromUtf8("<b>ALERT</b> · 203.0.113.9"));
-         frames(2);
-       }},
-      {"the compositor comes or goes", [&] { compositor_comes(!compositor.running()); }},
-      {"alert while the bubble is up",
-       [&] {
-         w._hold_state(GuardState::alert, 10);
-         frames(2);
-       }},
-      {"merge while gliding",
-       [&] {
-         w.sep_target = 0;
-         point_at(600, 420);
-         frames(6);
-       }},
-      {"bubble ends",
-       [&] {
-         clock.advance_ms(Watcher::BUBBLE_SHOW_MS);
-         frames(1);
-       }},
-      {"bubble at the top edge",
-       [&] {
-         point_at(40, 0);
-         w.say_patrol(QString::fromUtf8(SAY_LINES[1]));
-         frames(8);
-       }},
-      {"back to the pointer",
-       [&] {
-         point_at(700, 500);
-         w._reset_to_mouse();
-         frames(1);
-       }},
-      {"guard drops the pulse ring",
-       [&] {
-         w._set_state(GuardState::guard);
-         frames(2);
-       }},
-      {"switched off",
-       [&] {
-         w.say_patrol("<b>OFF</b>");
-         frames(1);
-         w.apply(false);
-       }},
-      {"the compositor comes or goes while switched off",
-       [&] { compositor_comes(!compositor.running()); }},
-      {"switched on again",
-       [&] {
-         w.apply(true);
-         stop_timers();
-         frames(1);
-       }},
-      {"a long glide",
-       [&] {
-         point_at(900, 700);
-         frames(20);
-       }},
-  };
-  for (const Step& s : steps) {
+  std::vector<SceneStep> steps = scene();
+  // The layer is made again on the other visual with a bubble up, and again
+  // while switched off.
+  const auto comes_or_goes = [this] { compositor_comes(!compositor.running()); };
+  insert_after(steps, "the frames with the bubble",
+               {"the compositor comes or goes", comes_or_goes});
+  insert_after(steps, "spoken and switched off",
+               {"the compositor comes or goes while switched off", comes_or_goes});
+  for (const SceneStep& s : steps) {
     s.act();
+    // A frame is pushed as it is made: a change after the step's last frame
+    // reaches the screen with the next step's frames, and is checked there.
+    if (s.after_frame) continue;
     const QImage want = full_repaint();
     EXPECT_EQ(first_difference(on_screen(), want), "") << s.name;
   }
