@@ -26,7 +26,9 @@ std::string format_log_line(const std::tm& when, const std::string& msg, const c
 
 void log(const std::string& msg) {
   try {
-    current_file_system().append(LOG_PATH, format_log_line(local_now(), msg, LINE_END));
+    FileSystem& fs = current_file_system();
+    const std::string line = format_log_line(local_now(), msg, LINE_END);
+    if (!fs.append(LOG_PATH, line) && remake_data_dir(fs)) fs.append(LOG_PATH, line);
   } catch (...) {
     // A log line that cannot be written is lost; the caller carries on.
   }

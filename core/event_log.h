@@ -10,8 +10,9 @@ namespace orv {
 // msg) written as `line_end`.
 std::string format_log_line(const std::tm& when, const std::string& msg, const char* line_end);
 
-// Appends a line to LOG_PATH. Never fails toward the caller: a line that cannot
-// be written is lost.
+// Appends a line to LOG_PATH (bounded: see FileSystem::append); where the data
+// folder was deleted meanwhile, it is made again and the line goes in. Never
+// fails toward the caller: a line that cannot be written is lost.
 void log(const std::string& msg);
 
 }  // namespace orv

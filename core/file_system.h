@@ -8,6 +8,7 @@
 // uses real_file_system(). Paths are UTF-8 everywhere; the Windows side converts
 // them to wide strings so non-ASCII folders work.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,12 @@ namespace orv {
 
 // The platform's line end: "\r\n" on Windows, "\n" elsewhere.
 extern const char* const LINE_END;
+
+// The log's bound. A line a second while an alert holds is some 8 MB a day, so
+// a day's worth stays in the log and the older file, about 16 MiB at most.
+constexpr std::uint64_t LOG_ROLL_BYTES = 8u << 20;
+// Appended to the log's name for the older file it is rolled over to.
+constexpr const char* LOG_OLDER_SUFFIX = ".1";
 
 // `dir` joined with `name` by the platform's directory separator; an empty `dir`
 // gives `name` itself (a relative path), as every path library joins it.
@@ -46,10 +53,21 @@ class FileSystem {
   // Creates `dir` and every missing parent; true when it exists as a folder after.
   virtual bool make_directories(const std::string& dir) = 0;
 
-  // Appends `bytes` to the regular file at `path`, creating it if missing, with a
-  // single write so that lines appended by two processes never interleave. False
-  // on any failure, and at once when something else is at `path` (a FIFO, a
-  // device): appending never waits for a reader.
+  // Appends `bytes` to the log file at `path`, creating it if missing, with a
+  // single write so that lines appended by two processes never interleave.
+  // Only ever to a regular file of one name: never through a final symbolic
+  // link (on Windows any reparse point), never into a hard link, a FIFO, a
+  // device or a folder; those fail at once, so appending never waits for a
+  // reader. False on any failure.
+  //
+  // Bounded: before `bytes` would take a file that holds something past
+  // LOG_ROLL_BYTES, it is renamed to `path` + LOG_OLDER_SUFFIX (replacing the
+  // older one) and a new file started. A copy of the program appending at the
+  // same moment loses no line (one that had the file open just before may add
+  // it at the end of the older file), and only the file found at `path` under
+  // its lock is ever renamed, so two copies never roll over twice.
+  //
+  // Empty `bytes` writes nothing: it shows whether `path` takes the log.
   virtual bool append(const std::string& path, const std::string& bytes) = 0;
 
   // Opens `path` for writing, created if missing and emptied, after taking an

@@ -37,7 +37,8 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 // How often the temp file may be renamed away under us (by another copy), or
 // something planted at its path removed, before the save gives up; each round
-// means another copy completed a save meanwhile.
+// means another copy completed a save meanwhile. The log's rollover is tried as
+// often before a line goes into the file at hand as it is.
 constexpr int REOPEN_TRIES = 16;
 
 // Removes what was planted at `path` where the temp file goes and is no file of
@@ -56,6 +57,64 @@ bool remove_planted(const std::string& path, const struct stat& st, std::string*
   return true;
 }
 
+// Opens `path` as the program's files are opened: never through a final
+// symbolic link (O_NOFOLLOW: one planted there fails with ELOOP), never waiting
+// (O_NONBLOCK: a FIFO without a reader fails at once; one with a reader opens,
+// and `opened` shows it), and never as a controlling terminal. Fills `opened`
+// from the open file, so the caller judges what it got, not what a name
+// pointed at a moment before. -1 with errno set on failure.
+int open_unfollowed(const std::string& path, int flags, struct stat* opened) {
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return -1;
+  if (::fstat(fd, opened) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+bool must_roll(const struct stat& log, std::size_t line) {
+  return line > 0 && log.st_size > 0 &&
+         static_cast<std::uint64_t>(log.st_size) + line > LOG_ROLL_BYTES;
+}
+
+// Rolls the log open at `fd` over to path + LOG_OLDER_SUFFIX, or finds that
+// another copy just did. True when `path` must be opened again: it names
+// another file now. False to append to the file at hand as it is.
+//
+// Every copy renames the log only while holding the lock on the file it
+// renames, and only once it has seen under that lock that `path` still names
+// that file: so of two copies that both found the log full, one renames it and
+// the other opens the new one, instead of renaming that over the older file.
+// Note: the lock is only tried, never waited for. The log is readable by
+// everyone, and a lock held by another user's process would otherwise stop the
+// program for as long as they like; while the lock is taken the line goes
+// into the full file as it is, and a later line rolls it over.
+bool roll_over(int fd, const std::string& path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat opened, named;
+  if (::fstat(fd, &opened) != 0) return false;
+  if (::lstat(path.c_str(), &named) != 0 || !same_file(opened, named)) return true;
+  return ::rename(path.c_str(), (path + LOG_OLDER_SUFFIX).c_str()) == 0;
+}
+
+// Writes all of `bytes` to `fd`: in one write where the system takes it whole,
+// as a regular file does unless the disk fills. 0, or the errno of the failure.
+int write_all(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 class PosixLockedFile final : public LockedFile {
  public:
   PosixLockedFile(int fd, int lock_fd, std::string path)
@@ -66,15 +125,7 @@ class PosixLockedFile final : public LockedFile {
   }
 
   bool write(const std::string& bytes, std::string* error) override {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      ssize_t n = ::write(fd_, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return give_back(error, n < 0 ? errno : EIO);
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
+    if (const int err = write_all(fd_, bytes)) return give_back(error, err);
     return true;
   }
 
@@ -156,37 +207,31 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool append(const std::string& path, const std::string& bytes) override {
-    // O_NONBLOCK: opening a FIFO without a reader fails at once instead of
-    // waiting for one; one with a reader, or a device, is refused below.
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                    0644);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (ok && left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        break;
+    for (int attempt = 0;; ++attempt) {
+      struct stat opened;
+      int fd = open_unfollowed(path, O_WRONLY | O_APPEND | O_CREAT, &opened);
+      if (fd < 0) return false;
+      // A hard link would carry the lines into another name's file too.
+      if (!S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+        ::close(fd);
+        return false;
       }
-      p += n;
-      left -= static_cast<size_t>(n);
+      if (attempt < REOPEN_TRIES && must_roll(opened, bytes.size()) && roll_over(fd, path)) {
+        ::close(fd);
+        continue;
+      }
+      bool ok = write_all(fd, bytes) == 0;
+      if (::close(fd) != 0) ok = false;
+      return ok;
     }
-    if (::close(fd) != 0) ok = false;
-    return ok;
   }
 
   std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string* error) override {
     for (int attempt = 0; attempt < REOPEN_TRIES; ++attempt) {
       // No O_TRUNC: another copy may be writing this very file; it is emptied only
-      // once the lock is ours. O_NOFOLLOW: never write through a planted symbolic
-      // link. O_NONBLOCK: a planted FIFO fails or is refused instead of hanging.
-      int fd = ::open(path.c_str(),
-                      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+      // once the lock is ours. A planted link or FIFO is refused and removed.
       struct stat planted;
+      int fd = open_unfollowed(path, O_WRONLY | O_CREAT, &planted);
       if (fd < 0) {
         const int err = errno;
         if (::lstat(path.c_str(), &planted) == 0 && !S_ISREG(planted.st_mode)) {
@@ -196,7 +241,7 @@ class PosixFileSystem final : public FileSystem {
         fail(error, "open", path, err);
         return nullptr;
       }
-      if (::fstat(fd, &planted) == 0 && !S_ISREG(planted.st_mode)) {  // a FIFO with a reader
+      if (!S_ISREG(planted.st_mode)) {  // a FIFO with a reader
         ::close(fd);
         if (!remove_planted(path, planted, error)) return nullptr;
         continue;

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "core/file_system.h"
@@ -49,7 +51,8 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
 
 // How often the temp file may be renamed away under us (by another copy), or
 // something planted at its path removed, before the save gives up; each round
-// means another copy completed a save meanwhile.
+// means another copy completed a save meanwhile. The log's rollover is tried as
+// often before a line goes into the file at hand as it is.
 constexpr int REOPEN_TRIES = 16;
 
 // Deletes the very file or link `h` was opened on (not another that took its
@@ -61,6 +64,58 @@ bool delete_by_handle(HANDLE h) {
 }
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens `path` as the program's files are opened, created when missing:
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link planted there (symbolic link,
+// junction) as itself, never what it points to. Fills `opened` from the open
+// handle, so the caller judges what it got, not what a name pointed at a
+// moment before. INVALID_HANDLE_VALUE with the last error set on failure.
+HANDLE open_unfollowed(const std::wstring& path, DWORD access, BY_HANDLE_FILE_INFORMATION* opened) {
+  HANDLE h = CreateFileW(path.c_str(), access, SHARE_ALL, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  if (!GetFileInformationByHandle(h, opened)) {
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    SetLastError(err);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+// A file on disk, not a link, a folder or a device (a pipe or a console could
+// hold the caller up).
+bool plain_file(HANDLE h, const BY_HANDLE_FILE_INFORMATION& opened) {
+  return !(opened.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+         GetFileType(h) == FILE_TYPE_DISK;
+}
+
+// Whether `path` still names the file `opened` was read from, and not one that
+// another copy renamed into its place; `now_there` is what it names.
+bool still_named(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& opened,
+                 BY_HANDLE_FILE_INFORMATION* now_there) {
+  HANDLE named = CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = GetFileInformationByHandle(named, now_there) && same_file(opened, *now_there);
+  CloseHandle(named);
+  return same;
+}
+
+// Rolls the log at `path`, open as `opened`, over to path + LOG_OLDER_SUFFIX,
+// or finds that another copy just did. Called under the appenders' lock, which
+// every copy holds to roll over too, so the file cannot change hands between
+// the look and the rename. True when `path` must be opened again: it names
+// another file now. False to append to the file at hand as it is (also when a
+// reader that does not share deletion holds it open and the rename fails).
+bool roll_over(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& opened) {
+  BY_HANDLE_FILE_INFORMATION now_there;
+  if (!still_named(path, opened, &now_there)) return true;
+  const std::string_view suffix = LOG_OLDER_SUFFIX;  // ASCII
+  std::wstring older = path;
+  older.append(suffix.begin(), suffix.end());
+  return MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
 
 class WindowsLockedFile final : public LockedFile {
  public:
@@ -149,31 +204,44 @@ class WindowsFileSystem final : public FileSystem {
   bool append(const std::string& path, const std::string& bytes) override {
     const std::optional<std::wstring> wide = utf8_to_wide(path);
     if (!wide || wide->empty() || bytes.size() > MAXDWORD) return false;
-    // Note: FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at
-    // the end of the file, so one WriteFile per line appends it whole. The end is
-    // found anew by each write; on NTFS that is atomic against other appenders,
-    // but not on every file system (Wine's, for one, looks the end up and then
-    // writes, so two writers can land on the same place). An exclusive lock on
-    // one byte far past any real end, taken by every appender, makes it atomic
-    // everywhere; it covers no data, so readers never wait for it. Locking needs
-    // read or write access, hence FILE_READ_DATA.
-    HANDLE h = CreateFileW(wide->c_str(), FILE_READ_DATA | FILE_APPEND_DATA, SHARE_ALL, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    // Only a file on disk: a pipe or a device at the path could hold the caller up.
-    bool ok = GetFileType(h) == FILE_TYPE_DISK;
-    OVERLAPPED at{};
-    at.Offset = MAXDWORD;
-    at.OffsetHigh = 0x7FFFFFFF;
-    if (ok) ok = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
-    if (ok) {
-      DWORD written = 0;
-      const DWORD size = static_cast<DWORD>(bytes.size());
-      ok = WriteFile(h, bytes.data(), size, &written, nullptr) && written == size;
-      UnlockFileEx(h, 0, 1, 0, &at);
+    for (int attempt = 0;; ++attempt) {
+      // Note: FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at
+      // the end of the file, so one WriteFile per line appends it whole. The end
+      // is found anew by each write; on NTFS that is atomic against other
+      // appenders, but not on every file system (Wine's, for one, looks the end
+      // up and then writes, so two writers can land on the same place). An
+      // exclusive lock on one byte far past any real end, taken by every
+      // appender, makes it atomic everywhere, and makes the size looked at for
+      // the rollover the size the line lands after; it covers no data, so
+      // readers never wait for it. Locking needs read or write access, hence
+      // FILE_READ_DATA.
+      BY_HANDLE_FILE_INFORMATION opened;
+      HANDLE h = open_unfollowed(*wide, FILE_READ_DATA | FILE_APPEND_DATA, &opened);
+      if (h == INVALID_HANDLE_VALUE) return false;
+      OVERLAPPED at{};
+      at.Offset = MAXDWORD;
+      at.OffsetHigh = 0x7FFFFFFF;
+      // A hard link would carry the lines into another name's file too.
+      const bool locked = plain_file(h, opened) && opened.nNumberOfLinks == 1 &&
+                          LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at);
+      bool ok = locked;
+      LARGE_INTEGER size{};
+      const bool full = ok && !bytes.empty() && GetFileSizeEx(h, &size) && size.QuadPart > 0 &&
+                        static_cast<std::uint64_t>(size.QuadPart) + bytes.size() > LOG_ROLL_BYTES;
+      if (full && attempt < REOPEN_TRIES && roll_over(*wide, opened)) {
+        UnlockFileEx(h, 0, 1, 0, &at);
+        CloseHandle(h);
+        continue;
+      }
+      if (ok && !bytes.empty()) {
+        DWORD written = 0;
+        const DWORD n = static_cast<DWORD>(bytes.size());
+        ok = WriteFile(h, bytes.data(), n, &written, nullptr) && written == n;
+      }
+      if (locked) UnlockFileEx(h, 0, 1, 0, &at);
+      if (!CloseHandle(h)) ok = false;
+      return ok;
     }
-    if (!CloseHandle(h)) ok = false;
-    return ok;
   }
 
   std::unique_ptr<LockedFile> open_locked(const std::string& path, std::string* error) override {
@@ -184,13 +252,12 @@ class WindowsFileSystem final : public FileSystem {
     }
     for (int attempt = 0; attempt < REOPEN_TRIES; ++attempt) {
       // OPEN_ALWAYS, not CREATE_ALWAYS: another copy may be writing this very file;
-      // it is emptied only once the lock is ours. FILE_FLAG_OPEN_REPARSE_POINT:
-      // a planted link is opened as itself and removed below, never followed.
-      // FILE_SHARE_DELETE lets the file be renamed while it is open and locked;
-      // DELETE lets a planted link be removed through this handle.
-      HANDLE h =
-          CreateFileW(w->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, SHARE_ALL, nullptr,
-                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      // it is emptied only once the lock is ours. A planted link is opened as
+      // itself and removed below, never followed. FILE_SHARE_DELETE lets the
+      // file be renamed while it is open and locked; DELETE lets a planted link
+      // be removed through this handle.
+      BY_HANDLE_FILE_INFORMATION opened;
+      HANDLE h = open_unfollowed(*w, GENERIC_READ | GENERIC_WRITE | DELETE, &opened);
       if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
         // A folder planted at the path: removed when empty (a folder holding
@@ -209,12 +276,9 @@ class WindowsFileSystem final : public FileSystem {
         fail(error, what, path, code);
         return nullptr;
       };
-      BY_HANDLE_FILE_INFORMATION opened;
-      if (!GetFileInformationByHandle(h, &opened)) return give_up("stat", GetLastError());
       // A link planted at the path, or a device: removed through this handle,
       // so what goes is exactly what was opened; a file of our own follows.
-      if ((opened.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-          GetFileType(h) != FILE_TYPE_DISK) {
+      if (!plain_file(h, opened)) {
         if (!delete_by_handle(h)) return give_up("remove", GetLastError());
         CloseHandle(h);
         continue;
@@ -224,15 +288,8 @@ class WindowsFileSystem final : public FileSystem {
         return give_up("lock", GetLastError());
       // Another copy that held the lock before us may have renamed this file into
       // place; writing it now would tear the live file.
-      HANDLE named =
-          CreateFileW(w->c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
-                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
       BY_HANDLE_FILE_INFORMATION now_there;
-      bool still_ours = named != INVALID_HANDLE_VALUE &&
-                        GetFileInformationByHandle(named, &now_there) &&
-                        same_file(opened, now_there);
-      if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
-      if (!still_ours) {
+      if (!still_named(*w, opened, &now_there)) {
         CloseHandle(h);
         continue;
       }

@@ -1,12 +1,36 @@
 #include <QApplication>
+#include <atomic>
 #include <cstdio>
 
 #include "core/data_dir.h"
+#include "core/event_log.h"
 #include "overlay/ui/hard_key_watcher.h"
 #include "overlay/ui/right_click_filter.h"
 #include "overlay/ui/tray_icon.h"
 #include "overlay/ui/watcher.h"
 #include "watch/connection_lister.h"
+
+namespace {
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+QtMessageHandler qt_message_handler = nullptr;
+
+// Note: Qt's xcb platform ends the program with exit(1) from inside the event
+// loop when the X connection breaks (the server ended, the session closed), so
+// no code of ours runs on that way out; only the warning it gives first does
+// ("The X11 connection broke (error 1). Did the X11 server die?", or, where
+// Xlib notices first, "The X11 connection broke: I/O error (code 1)"). That
+// warning leaves a line in the log, and then goes on as Qt's own.
+void log_lost_x_connection(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  static std::atomic<bool> logged{false};
+  if (message.startsWith(QLatin1String("The X11 connection broke")) && !logged.exchange(true))
+    orv::log("X connection lost");
+  qt_message_handler(type, context, message);
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -20,6 +44,12 @@ int main(int argc, char** argv) {
   orv::settle_connection_lister();
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // Said once where a terminal or a session log sees it; the tray's tooltip
+  // keeps saying it. (On Windows standard error goes nowhere: the tooltip only.)
+  if (!orv::DATA_NOTICE.empty())
+    std::fprintf(stderr, "orvalune-watcher: %s\n", orv::DATA_NOTICE.c_str());
+  qt_message_handler = qInstallMessageHandler(log_lost_x_connection);
+
   // Qt can neither place a window globally nor read the pointer outside its own
   // surfaces on Wayland, so a Wayland session runs the companion through
   // XWayland unless the user chose a platform.

@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 
 #include "core/clock.h"
+#include "core/data_dir.h"
 #include "overlay/ui/watcher.h"
 
 namespace orv {
@@ -58,9 +59,12 @@ QIcon orb_icon(Watcher& w) {
   return icon;
 }
 
-QString tray_tooltip(GuardState state, bool on) {
-  return QString("ORVALUNE WATCHER: %1, %2")
-      .arg(QString::fromUtf8(state_text(state)), on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+QString tray_tooltip(GuardState state, bool on, const QString& notice) {
+  QString text = QString("ORVALUNE WATCHER: %1, %2")
+                     .arg(QString::fromUtf8(state_text(state)),
+                          on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+  if (!notice.isEmpty()) text += '\n' + notice;
+  return text;
 }
 
 QRect from_native_pixels(const QRect& native, const std::vector<ScreenScale>& screens) {
@@ -84,7 +88,8 @@ TrayIcon::TrayIcon(Watcher& watcher) : QObject(nullptr), watcher_(watcher) {
 
 void TrayIcon::_refresh() {
   icon.setIcon(orb_icon(watcher_));
-  icon.setToolTip(tray_tooltip(watcher_.state, watcher_.visible_on));
+  icon.setToolTip(
+      tray_tooltip(watcher_.state, watcher_.visible_on, QString::fromStdString(DATA_NOTICE)));
 }
 
 void TrayIcon::_activated(QSystemTrayIcon::ActivationReason why) {

@@ -48,8 +48,10 @@ class TrayIcon : public QObject {
 // guard state, at the sizes trays ask for; faded while switched off.
 QIcon orb_icon(Watcher& w);
 
-// "ORVALUNE WATCHER: <state>, ON" or "..., OFF".
-QString tray_tooltip(GuardState state, bool on);
+// "ORVALUNE WATCHER: <state>, ON" or "..., OFF", and on a line of its own the
+// `notice` when there is one (nothing can be saved): the tray is where a user
+// looks, the program having no window to say it in.
+QString tray_tooltip(GuardState state, bool on, const QString& notice = QString());
 
 // `native` (in the system's own pixels, as Qt 5 reports the icon's place on
 // Windows) in device-independent pixels, on the screen that holds its centre;

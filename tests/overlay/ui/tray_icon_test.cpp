@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/data_dir.h"
 #include "tests/support/popup_fixture.h"
 
 namespace orv::testing {
@@ -73,6 +74,21 @@ TEST(TrayTooltip, NamesTheProgramTheStateAndTheSwitch) {
                {GuardState::alert, true, "ORVALUNE WATCHER: alert, ON"},
                {GuardState::guard, false, "ORVALUNE WATCHER: guard, OFF"}};
   for (const auto& c : cases) EXPECT_EQ(tray_tooltip(c.state, c.on), c.text) << c.text;
+}
+
+// Where nothing can be saved, the tooltip says so whatever the state and switch.
+TEST_F(TrayTest, SaysWhenNothingCanBeSaved) {
+  const std::string settled = DATA_NOTICE;
+  DATA_NOTICE = "nothing is saved: /srv/데이터/OrvaluneWatcher cannot be written";
+  TrayIcon tray(w);
+  EXPECT_EQ(tray.icon.toolTip(),
+            "ORVALUNE WATCHER: guard, ON\n"
+            "nothing is saved: /srv/데이터/OrvaluneWatcher cannot be written");
+  w.apply(false);
+  EXPECT_EQ(tray.icon.toolTip(),
+            "ORVALUNE WATCHER: guard, OFF\n"
+            "nothing is saved: /srv/데이터/OrvaluneWatcher cannot be written");
+  DATA_NOTICE = settled;
 }
 
 TEST_F(TrayTest, FollowsTheStateAndTheSwitch) {
