@@ -18,10 +18,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 from pointer import HeldPointer  # noqa: E402
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
 from xev_presses import XevPresses  # noqa: E402
 
 RING = (0x38, 0xBD, 0xF8)
-OFFSET = (34, 38)
+OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 CORE = 17.2  # how far from an orb's centre it takes a press
 # name, desktop, environment, scale factor of each screen (left to right)
 CASES = [
@@ -49,7 +50,10 @@ class Xev(XevPresses):
         super().__init__(d, ["-geometry", "%dx%d+0+0" % (w, h)])
         if not self.ready.wait(10):
             raise AssertionError("xev did not start")
-        time.sleep(0.3)  # mapped
+        # It says which its window is before it maps it.
+        d.wait_for(lambda: "IsViewable" in subprocess.run(
+            ["xwininfo", "-id", str(self.wid)], env=d.env, capture_output=True,
+            text=True).stdout, 10, "xev's window mapped")
 
 
 def find_orb(shot, near, scale, reach):
@@ -221,14 +225,14 @@ def check_screen(d, name, screen, size, xev, pointer):
     xev.presses.clear()
     for i in range(24):
         pointer.act("click", "1" if i % 2 == 0 else "3")
-        time.sleep(0.11)
+        time.sleep(0.11)  # spread over the breathing
     d.wait_for(lambda: len(xev.presses) >= 24, 5,
                "%s: clicks at the pointer at xev (%d of 24 reached it)" %
                (where, len(xev.presses)))
     assert focus(d) == xev.wid, (where, "the clicks moved the focus")
 
     # The glow just outside the core passes clicks. Note: only on the left: the
-    # orb sets out toward the pointer + (34, 38) as soon as the pointer moves,
+    # orb sets out toward the pointer + OFFSET as soon as the pointer moves,
     # which on the right and below brings its core under the click within a
     # frame or two, and a move that fast splits it, which puts the second orb's
     # core up and to the right of the first.
@@ -237,7 +241,7 @@ def check_screen(d, name, screen, size, xev, pointer):
     for dx, dy in ((-1, 0), (-0.3, -0.95), (-0.7, -0.7), (-0.7, 0.7)):
         q = (int(round(orb[0] + dx * r)), int(round(orb[1] + dy * r)))
         pointer.act("mousemove", q[0], q[1], "click", "1", "mousemove", p[0], p[1])
-        time.sleep(0.3)
+        time.sleep(0.3)  # the orb back at rest before the next click beside it
     d.wait_for(lambda: len(xev.presses) >= 4, 5,
                "%s: clicks on the glow at xev (%s reached it)" % (where, xev.presses))
 
@@ -245,7 +249,7 @@ def check_screen(d, name, screen, size, xev, pointer):
     # leaves the focus where it was.
     xev.presses.clear()
     pointer.act("mousemove", orb[0], orb[1], "click", "1", "mousemove", p[0], p[1])
-    time.sleep(0.5)
+    time.sleep(0.5)  # nothing may arrive: a fixed look
     assert not xev.presses, (where, "a press on the orb reached xev", xev.presses)
     assert focus(d) == xev.wid, (where, "a press on the orb took the focus")
 

@@ -21,7 +21,12 @@ import sys
 import tempfile
 import time
 
+from timing import POLL_MS
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+# How long a key test holds each key state (down or up): two of the key
+# watcher's polls and a little, so that a poll sees it however they fall.
+KEY_HOLD = (2 * POLL_MS + 10) / 1000
 
 
 def binary():
@@ -184,14 +189,14 @@ class Desktop:
 
     def strike(self, actions, modifiers_as_state=False):
         """Presses and releases keys: actions is a list of ("down" | "up", keysym
-        name), each state held 0.1 s, longer than one 45 ms key poll.
+        name), each state held KEY_HOLD.
         modifiers_as_state: a session's virtual keyboard may send Ctrl, Alt and
         Shift as modifier state only, no key down (xdotool always presses them)."""
         if self.session and hasattr(self.session, "strike"):
             return self.session.strike(self, actions, modifiers_as_state)
         for act, key in actions:
             self.xdotool("key" + act, key)
-            time.sleep(0.1)
+            time.sleep(KEY_HOLD)
 
     def screenshot(self, name=None):
         """Returns a Shot of the whole screen; with ORV_SHOTS set, one given a

@@ -4,7 +4,7 @@ exit code 0 and its log line, and the focused application still gets the key."""
 import sys
 import time
 
-from desk import Desktop
+from desk import KEY_HOLD, Desktop
 from key_window import KeyWindow
 
 
@@ -12,10 +12,11 @@ def main():
     with Desktop() as d:
         d.start()
         other = KeyWindow(d)
+        # A fixed look: another window taking the focus must not end it.
         time.sleep(0.3)
         assert d.proc.poll() is None, "the program ended before Esc"
         d.xdotool("keydown", "Escape")
-        time.sleep(0.15)  # longer than one 45 ms poll
+        time.sleep(KEY_HOLD)
         d.xdotool("keyup", "Escape")
         rc = d.proc.wait(10)
         assert rc == 0, "exit code %r" % rc

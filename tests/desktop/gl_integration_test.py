@@ -4,8 +4,10 @@ driver, tens of MB) unless the user asked for one through QT_XCB_GL_INTEGRATION.
 import sys
 import time
 
+import orb
 from desk import Desktop
 
+GLX = "qxcb-glx-integration"
 # (what the user set, whether Qt's GLX integration may be loaded)
 CASES = [
     ({}, False),
@@ -22,10 +24,15 @@ def main():
     for env, loaded in CASES:
         with Desktop(640, 480) as d:
             d.start(extra_env=env)
-            time.sleep(0.5)  # past the first frames
-            maps = mapped(d.proc.pid)
-            assert ("qxcb-glx-integration" in maps) == loaded, (env, loaded)
-            if not loaded:
+            # Its windows made and the first frames painted.
+            d.wait_for(lambda: orb.find(d.screenshot()), 10, "the orb (%s)" % env)
+            if loaded:
+                d.wait_for(lambda: GLX in mapped(d.proc.pid), 5, "%s loaded (%s)" % (GLX, env))
+            else:
+                # Nothing is to load: a fixed look at the frames after the first.
+                time.sleep(0.5)
+                maps = mapped(d.proc.pid)
+                assert GLX not in maps, env
                 assert "swrast_dri" not in maps and "libLLVM" not in maps, env
     print("ok")
 

@@ -74,6 +74,8 @@ class KeyWindow:
 
     def keys(self):
         """Ends xev and returns the (event, keysym name) pairs it received, in order."""
+        # Time for the last events to come through xev's output before it ends:
+        # the caller compares the whole list, so there is no one event to wait for.
         time.sleep(0.2)
         self.proc.terminate()
         self._reader.join(5)

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from desk import Desktop
+from desk import KEY_HOLD, Desktop
 
 
 def setxkbmap(*args):
@@ -43,7 +43,7 @@ CASES = [
 def strike(d, actions):
     for act, key in actions:
         d.xdotool(act, key)
-        time.sleep(0.1)  # every state lasts longer than one 45 ms poll
+        time.sleep(KEY_HOLD)
 
 
 def patrol_lines(d):
@@ -55,15 +55,23 @@ def main():
         with Desktop() as d:
             d.start()
             remap(d)
-            time.sleep(0.3)  # the program sees the change in its event stream
+            # The program takes the change from its event stream, which shows
+            # nothing outside it: the strokes below are the proof, after a
+            # fixed time for the event to arrive.
+            time.sleep(0.3)
             for i, actions in enumerate(stale):
                 strike(d, actions)
+                # Nothing may happen: a fixed look.
                 time.sleep(0.2)
                 assert d.proc.poll() is None, "%s: stale stroke %d ended the program" % (name, i)
                 assert patrol_lines(d) == [], "%s: stale stroke %d: %s" % (name, i,
                                                                           patrol_lines(d))
             strike(d, fresh)
-            time.sleep(0.2)
+            try:
+                d.wait_for(lambda: patrol_lines(d), 3, "")
+            except AssertionError:
+                raise AssertionError("%s: the chord on the keys that now carry it did nothing"
+                                     % name)
             assert patrol_lines(d) == ["PATROL FORCED ON"], "%s: %s" % (name, patrol_lines(d))
             strike(d, [("keydown", "Escape"), ("keyup", "Escape")])
             rc = d.proc.wait(10)

@@ -1,13 +1,14 @@
 """The real program on two screens side by side (Xephyr, 1280x800 and 1024x768)
 at different scale factors: wherever the pointer is, the orb sits at the
-pointer plus (34, 38) device-independent pixels of the pointer's screen, drawn
-at the factor of the screen it is on, also where Qt's logical coordinates of
-the two screens leave a gap (a screen at factor 2 is 512 logical pixels wide
-and ends at logical y 384) and where the orb reaches across the boundary; and
-dragged across the boundary, it trails the pointer on the path of the places it
-belongs at, never off it and never out of sight; and every screen shows the desktop around
-the companion, the screen whose layer Qt paints included. Equal factors behave as
-they always did."""
+pointer plus the follow offset (CURSOR_OFFSET_X, CURSOR_OFFSET_Y) in
+device-independent pixels of the pointer's screen, drawn at the factor of the
+screen it is on, also where Qt's logical coordinates of the two screens leave a
+gap (a screen at factor 2 is 512 logical pixels wide and ends at logical y 384)
+and where the orb reaches across the boundary; and dragged across the boundary,
+it trails the pointer on the path of the places it belongs at, never off it and
+never out of sight; and every screen shows the desktop around the companion,
+the screen whose layer Qt paints included. With equal factors it behaves as on
+a single screen."""
 
 import os
 import subprocess
@@ -18,52 +19,55 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 import orb  # noqa: E402
 from pointer import HeldPointer  # noqa: E402
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
 from xev_presses import XevPresses  # noqa: E402
 
 RING = (0x38, 0xBD, 0xF8)
-OFFSET = (34, 38)
+OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 SCREENS = [(1280, 800), (1024, 768)]
 # Device pixels: the orb may trail a held pointer (which moves by a pixel or
 # two) by a little, and rounds to the pointer's screen's logical pixels.
 TOL = 4
 
-# name, QT_SCREEN_SCALE_FACTORS, rows of (what, pointer, orb, factor it is drawn at),
-# every point in device pixels.
+# name, QT_SCREEN_SCALE_FACTORS, rows of (what, pointer in device pixels, factor
+# the orb is drawn at); the orb belongs at follow_point(pointer), where the
+# factor of the pointer's screen scales the offset, also where the orb reaches
+# over the boundary and is drawn at the other screen's.
 CASES = [
     ("1;2", "1;2", [
-        ("inside the first", (200, 150), (234, 188), 1),
-        ("inside the second", (1480, 150), (1548, 226), 2),
-        ("first, at the boundary, above y 384", (1260, 300), (1294, 338), 2),
-        ("first, at the boundary, below y 384", (1260, 500), (1294, 538), 2),
-        ("first, short of the boundary, below y 384", (1200, 600), (1234, 638), 1),
-        ("second, at the boundary, below y 384", (1290, 600), (1358, 676), 2),
-        ("first, top left corner", (4, 4), (38, 42), 1),
-        ("second, top left corner", (1282, 2), (1350, 78), 2),
-        ("first, bottom left corner", (4, 756), (38, 794), 1),
-        ("second, near its bottom right", (2200, 680), (2268, 756), 2),
+        ("inside the first", (200, 150), 1),
+        ("inside the second", (1480, 150), 2),
+        ("first, at the boundary, above y 384", (1260, 300), 2),
+        ("first, at the boundary, below y 384", (1260, 500), 2),
+        ("first, short of the boundary, below y 384", (1200, 600), 1),
+        ("second, at the boundary, below y 384", (1290, 600), 2),
+        ("first, top left corner", (4, 4), 1),
+        ("second, top left corner", (1282, 2), 2),
+        ("first, bottom left corner", (4, 756), 1),
+        ("second, near its bottom right", (2200, 680), 2),
     ]),
     ("2;1", "2;1", [
-        ("inside the first", (400, 300), (468, 376), 2),
-        ("inside the second", (1480, 150), (1514, 188), 1),
-        ("first, at the boundary", (1250, 300), (1318, 376), 1),
-        ("second, at the boundary", (1290, 600), (1324, 638), 1),
+        ("inside the first", (400, 300), 2),
+        ("inside the second", (1480, 150), 1),
+        ("first, at the boundary", (1250, 300), 1),
+        ("second, at the boundary", (1290, 600), 1),
     ]),
     ("1.5;1", "1.5;1", [
-        ("inside the first", (200, 150), (251, 207), 1.5),
-        ("inside the second", (1480, 150), (1514, 188), 1),
-        ("first, at the boundary", (1250, 300), (1301, 357), 1),
-        ("second, at the boundary", (1290, 600), (1324, 638), 1),
+        ("inside the first", (200, 150), 1.5),
+        ("inside the second", (1480, 150), 1),
+        ("first, at the boundary", (1250, 300), 1),
+        ("second, at the boundary", (1290, 600), 1),
     ]),
     # One factor, but not 1: Qt's coordinates leave a gap between the screens
     # here too.
     ("both at 2", "2;2", [
-        ("inside the first", (200, 150), (268, 226), 2),
-        ("inside the second", (1480, 150), (1548, 226), 2),
-        ("first, at the boundary", (1250, 300), (1318, 376), 2),
+        ("inside the first", (200, 150), 2),
+        ("inside the second", (1480, 150), 2),
+        ("first, at the boundary", (1250, 300), 2),
     ]),
     ("equal factors", "1;1", [
-        ("first, at the boundary", (1260, 500), (1294, 538), 1),
-        ("second", (1480, 150), (1514, 188), 1),
+        ("first, at the boundary", (1260, 500), 1),
+        ("second", (1480, 150), 1),
     ]),
 ]
 
@@ -118,15 +122,17 @@ def drawn_at(r, factors):
     return best if abs(r / 12 - best) < 0.25 * best else None
 
 
-def wait_orb(d, want, factor, factors, what):
-    """Waits for an orb at `want` drawn at `factor` (None: at any)."""
+def wait_orb(d, want, factor, factors, what, alone=False):
+    """Waits for an orb at `want` drawn at `factor` (None: at any); alone: and
+    none elsewhere (not split, not on its way there)."""
     last = [None]
 
     def there():
         found = orbs(d.screenshot())
         last[0] = [((round(c[0]), round(c[1])), drawn_at(r, factors)) for c, r in found]
         return any(orb.dist(c, want) <= TOL and factor in (None, drawn_at(r, factors))
-                   for c, r in found)
+                   for c, r in found) and not (
+                       alone and any(orb.dist(c, want) > TOL for c, _ in found))
     try:
         d.wait_for(there, 15, what)
     except AssertionError:
@@ -164,7 +170,9 @@ def drag(d, pointer, factors, start, end, what):
     (Without a compositor a shot now and then catches the window's shape grown
     before the frame's pixels are in: the orb missing for that one frame.)"""
     pointer.hold(*start)
-    wait_orb(d, follow_point(start, factors), None, factors, what + ": at the start")
+    # A jump there splits the orb: the drag starts once it is whole again.
+    wait_orb(d, follow_point(start, factors), None, factors, what + ": at the start",
+             alone=True)
     steps = max(abs(end[0] - start[0]), abs(end[1] - start[1])) // 6
     path, empty = [], 0
     for i in range(steps + 1):
@@ -185,9 +193,20 @@ class RootPresses(XevPresses):
     """The button presses that reach the root window, where nothing else
     takes them, by where they were."""
 
-    def __init__(self, d):
+    def __init__(self, d, pointer):
+        """pointer: the HeldPointer, held where the companion follows it."""
         super().__init__(d, ["-root"])
-        time.sleep(0.5)
+
+        # xev on the root window says nothing once it listens: a click where
+        # the pointer is held (which the companion passes, and which moves
+        # nothing), again until xev reports one.
+        def heard():
+            if not self.presses:
+                pointer.act("click", "1")
+                time.sleep(0.2)
+            return self.presses
+        d.wait_for(heard, 10, "xev to report a click at the pointer on the root window")
+        self.presses.clear()
 
 
 def press(d, pointer, rows, scales, beneath, row, dx, dy, passes, what):
@@ -201,7 +220,7 @@ def press(d, pointer, rows, scales, beneath, row, dx, dy, passes, what):
     if passes:
         d.wait_for(lambda: q in beneath.presses, 5, what + ": the press beneath")
     else:
-        time.sleep(0.5)
+        time.sleep(0.5)  # nothing may arrive: a fixed look
         assert q not in beneath.presses, (what, "the press on the core went beneath")
 
 
@@ -224,6 +243,8 @@ def scales_of(factors):
 
 
 def run(name, factors, rows):
+    rows = [(what, at, tuple(int(round(v)) for v in follow_point(at, scales_of(factors))), factor)
+            for what, at, factor in rows]
     with desk.Desktop(screens=SCREENS) as d:
         subprocess.run(["xsetroot", "-solid", "#505050"], env=d.env, check=True)
         pointer = HeldPointer(d, 2)
@@ -235,7 +256,7 @@ def run(name, factors, rows):
             for what, at, want, factor in rows:
                 pointer.hold(*at)
                 wait_orb(d, want, factor, scales, "%s, %s" % (name, what))
-            presses = RootPresses(d)
+            presses = RootPresses(d, pointer)
             for row, dx, dy, passes in PRESSES.get(name, []):
                 press(d, pointer, by_name, scales, presses, row, dx, dy, passes,
                       "%s, %s, press at (%+d, %+d)" % (name, row, dx, dy))

@@ -1,5 +1,9 @@
 """Finding the ON/OFF popup on a screenshot: its button text is bright #FFD700."""
 
+import time
+
+from timing import MENU_GAP_MS
+
 POPUP_W, POPUP_H = 84, 34
 
 
@@ -12,3 +16,61 @@ def popup_text_extent(shot, at):
     if not pts:
         return 0
     return max(p[0] for p in pts) - min(p[0] for p in pts) + 1
+
+
+def wait_out_menu_gap(opened=None):
+    """Sleeps until MENU_GAP_MS have passed, with a few frames to spare, since
+    `opened` (a time.time() taken after the last popup showed; by default now):
+    the program opens no popup sooner after the last one, so a click before
+    that would be lost."""
+    since = time.time() if opened is None else opened
+    time.sleep(max(0.0, since + MENU_GAP_MS / 1000 + 0.05 - time.time()))
+
+
+# How long a right press on the core is held: instant (xdotool's click), then
+# as people hold it, the button let go once the popup shows.
+HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]
+
+
+def right_press(act, at, hold):
+    """A right press at `at` through `act` (runs one xdotool command), the
+    button held `hold` seconds (0: xdotool's instant click)."""
+    x, y = int(at[0]), int(at[1])
+    if not hold:
+        act("mousemove", x, y, "click", "3")
+        return
+    act("mousemove", x, y, "mousedown", "3")
+    time.sleep(hold)
+    act("mouseup", "3")
+
+
+def held_popup_tries(d, tries, core, act, close_aside, after=None):
+    """Opens the popup `tries` times by right presses on the orb's core, held
+    each of HOLDS in turn, and closes it each time with `close_aside(corner)`
+    (the popup's top-left corner), which raises AssertionError when it stays; `after(hold)` checks what must
+    hold once it is closed. core(): where the core is now; act: as for
+    right_press. Returns (stuck, missing): the holds of the try whose popup
+    stayed (the tries end there: a popup stays until its own button is
+    clicked), and of those that opened none."""
+    stuck, missing = [], []
+    for i in range(tries):
+        hold = HOLDS[i % len(HOLDS)]
+        at = core()
+        right_press(act, at, hold)
+        corner = (int(at[0]) + 8, int(at[1]) + 8)
+        try:
+            d.wait_for(lambda: popup_text_extent(d.screenshot(), corner), 5, "")
+        except AssertionError:
+            missing.append(hold)
+            continue
+        opened = time.time()
+        try:
+            close_aside(corner)
+        except AssertionError:
+            stuck.append(hold)
+            d.screenshot("popup_stuck_%d" % i)
+            break
+        if after:
+            after(hold)
+        wait_out_menu_gap(opened)
+    return stuck, missing

@@ -1,6 +1,7 @@
 """End to end: real IPv6 loopback connections drive the real program to "alert"
 by burst, with its log lines, its database record and the orange orb with the
-pulse ring; once they are closed and the 10 s hold has passed, back to "guard".
+pulse ring; once they are closed and the alert's hold (STATE_HOLD_ALERT_SEC)
+has passed, back to "guard".
 
 The connections go to a listener of this test's own on ::1, which the address
 rules do not call private. Every connection is two established sockets (both
@@ -18,12 +19,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desk import Desktop, near  # noqa: E402
+from timing import SCAN_INTERVAL_MS, STATE_HOLD_ALERT_SEC  # noqa: E402
 
 CONNECTIONS = 4
 ALERT_LINE = re.compile(r"\] ALERT\(h=\d+, s=\d+\.\d, b=\d+, p=\d+\) ip=::1$")
 ORANGE_RING = (255, 140, 0)
 BLUE_RING = (56, 189, 248)
-HOLD_ALERT_SEC = 10.0
 
 
 def open_loopback_connections(n):
@@ -123,14 +124,18 @@ def main():
                 s.close()
         closed = time.time()
 
-        # No sighting any more, but the last alert holds for 10 s: still orange
-        # well inside the hold, blue on the first scan after it.
-        time.sleep(HOLD_ALERT_SEC / 2)
+        # No sighting any more, but the last alert holds for STATE_HOLD_ALERT_SEC:
+        # still orange well inside the hold (this far into it is the point, so
+        # a fixed sleep), blue on the first scan after it.
+        time.sleep(STATE_HOLD_ALERT_SEC / 2)
         d.wait_for(lambda: alert_orb(d, "held"), 3, "the alert held")
         alerts = sum(1 for l in d.log_lines() if ALERT_LINE.search(l))
-        d.wait_for(lambda: guard_orb(d), HOLD_ALERT_SEC + 10, "the blue guard orb")
+        d.wait_for(lambda: guard_orb(d), STATE_HOLD_ALERT_SEC + 10, "the blue guard orb")
         back = time.time() - closed
-        assert back >= HOLD_ALERT_SEC - 1.5, "back to guard after only %.1f s" % back
+        # The hold counts from the last sighting, on the last scan before the
+        # close: up to a scan interval before it (and half a second to spare).
+        least = STATE_HOLD_ALERT_SEC - SCAN_INTERVAL_MS / 1000 - 0.5
+        assert back >= least, "back to guard after only %.1f s (%.1f s at least)" % (back, least)
         assert sum(1 for l in d.log_lines() if ALERT_LINE.search(l)) == alerts, d.log()
         assert d.proc.poll() is None, "the program ended"
         nudger.stop()

@@ -48,9 +48,10 @@ from desk import Desktop
 from key_window import KeyWindow
 from pointer import HeldPointer
 from popup import POPUP_H, POPUP_W, popup_text_extent
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
 from wayland import BACKGROUND, Sway, Weston
 
-OFFSET = (34, 38)
+OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user holds the pointer
 ASIDE = (300, 600)  # a neutral spot on the user's window, far from the companion
@@ -78,8 +79,6 @@ class Stack:
         self.workspaces, self.focus, self.ready = workspaces, focus, ready or []
         self.known = known or {}
 
-
-# Faults of the program on the Wayland stacks, not mended yet.
 
 STACKS = [
     Stack("xvfb", focus="x",
@@ -333,7 +332,7 @@ class Run:
         still checked there."""
         if self.invisible:
             self.pointer.hold(*p)
-            time.sleep(0.5)  # it glides there
+            time.sleep(0.5)  # it glides there, unseen: nothing to wait for
             return (p[0] + OFFSET[0], p[1] + OFFSET[1])
         return self.follow(p, "the companion following the pointer")
 
@@ -344,7 +343,7 @@ class Run:
         for i in range(24):
             button = 1 if i % 2 == 0 else 3
             before = len(self.user.presses(button))
-            time.sleep(rng.uniform(0.05, 0.3))
+            time.sleep(rng.uniform(0.05, 0.3))  # at any moment of the breathing
             self.click(button)
             try:
                 self.d.wait_for(lambda: len(self.user.presses(button)) > before, 2, "")
@@ -361,6 +360,8 @@ class Run:
 
     def check_focus_after_press(self):
         self.click(1, self.core())
+        # Time for a focus change the press would cause to take effect: the key
+        # below shows where the focus is, not whether it is about to move.
         time.sleep(0.3)
         self.key_reaches_user("after a left press on the core")
         self.open_popup(self.core())
@@ -374,6 +375,9 @@ class Run:
             self.d.xdotool("windowraise", later.wid)
             x, y, w, h = geometry(self.d, later.wid)
             p = (x + w // 3, y + h // 3)
+            # The raise goes through the window manager (or the compositor),
+            # which tells no one when it is done: time for it, so that the orb
+            # is then seen above a window raised already.
             time.sleep(0.3)
             self.follow(p, "the companion over the later window")
         finally:
@@ -414,7 +418,7 @@ class Run:
             # state, with a keymap of its own: the program may or may not see
             # the chord, but must not take P for anything else.
             d.strike(chord, modifiers_as_state=True)
-            time.sleep(0.5)
+            time.sleep(0.5)  # it must not end: a fixed look
             if d.proc.poll() is not None:
                 raise AssertionError("Ctrl+Alt+P (Ctrl and Alt as modifier state) ended the "
                                      "program (log: %s)" % d.log_lines()[-1:])
@@ -447,7 +451,9 @@ class Run:
     def check_switched_off(self):
         at = self.core()
         corner = self.open_popup(at)
-        time.sleep(1)  # it follows the pointer, now on its core, to under the popup
+        # It follows the pointer, now on its core, to under the popup, which
+        # hides it: a fixed time for the glide.
+        time.sleep(1)
         # From there it heads for the button for the few frames the click
         # takes to land: switched off somewhere on that way.
         button = self.switch(corner, "switching off")
@@ -455,18 +461,26 @@ class Run:
                         (button[0] + OFFSET[0], button[1] + OFFSET[1])]
         self.d.move(*POINTER)
         self.give_focus(self.user)
-        time.sleep(0.5)
-        shot = self.still_screen(self.stack.name + "_switched_off")
-        diff = self.differing(shot, 2)
-        if self.stack.composited:
-            assert not diff, "%d sampled pixels differ from the desktop without the program, " \
-                "within %s (the user's window shows %s)" % (len(diff), bbox(diff),
-                                                            shot.colours(self.area))
-        elif diff:
+        seen = [None, None]
+
+        def left_nothing():
+            seen[0] = self.d.screenshot(self.stack.name + "_switched_off")
+            seen[1] = diff = self.differing(seen[0], 2)
+            if self.stack.composited or not diff:
+                return not diff
             x0, y0, x1, y1 = bbox(diff)
-            assert x1 - x0 <= 2 * CORE + 4 and y1 - y0 <= 2 * CORE + 4, \
-                "more than the core's disc remains: pixels differ within %s (the user's " \
-                "window shows %s)" % (bbox(diff), shot.colours(self.area))
+            return x1 - x0 <= 2 * CORE + 4 and y1 - y0 <= 2 * CORE + 4
+        try:
+            self.d.wait_for(left_nothing, 10, "")
+        except AssertionError:
+            shot, diff = seen
+            if self.stack.composited:
+                raise AssertionError("%d sampled pixels differ from the desktop without the "
+                                     "program, within %s (the user's window shows %s)" % (
+                                         len(diff), bbox(diff), shot.colours(self.area)))
+            raise AssertionError("more than the core's disc remains: pixels differ within %s "
+                                 "(the user's window shows %s)" % (bbox(diff),
+                                                                   shot.colours(self.area)))
 
     def check_way_back(self):
         """Where it was switched off, a right press opens the popup; its
@@ -506,9 +520,9 @@ class Run:
     def idle_cpu(self):
         """% of one core the program used over 10 s with the pointer still."""
         self.pointer.release()
-        time.sleep(1.5)  # past the rest that starts the patrol
+        time.sleep(PATROL_IDLE_MS / 1000 + 0.3)  # past the rest that starts the patrol
         t0, c0 = time.time(), cpu_seconds(self.d.proc.pid)
-        time.sleep(10)
+        time.sleep(10)  # the span measured
         return 100 * (cpu_seconds(self.d.proc.pid) - c0) / (time.time() - t0)
 
     # --- running them -------------------------------------------------------

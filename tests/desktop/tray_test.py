@@ -18,9 +18,10 @@ import key_window  # noqa: E402
 import orb  # noqa: E402
 from desk import Desktop  # noqa: E402
 from pointer import HeldPointer, jiggle  # noqa: E402
-from popup_test import popup_text_extent  # noqa: E402
+from popup import POPUP_H, POPUP_W, popup_text_extent, wait_out_menu_gap  # noqa: E402
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
 
-POPUP = (84, 34)
+POPUP = (POPUP_W, POPUP_H)
 GAP = 8  # between the icon and the popup
 def program_windows(d):
     """(x, y, w, h) of every window of the program on the screen."""
@@ -256,7 +257,7 @@ def check(d, host):
     d.xdotool("mousemove", 640, 400)
     d.start()
     if host.late:
-        time.sleep(1)
+        time.sleep(1)  # no icon may show: a fixed look
         assert host.locate(d) is None, "%s: an icon without a tray" % name
         host.start(d)
     jiggle(d, 640, 400, 0.6)
@@ -301,7 +302,7 @@ def check(d, host):
 
     # The way back: a click on the icon opens the popup, now "OFF" ("OFF" is
     # a letter wider than "ON"), at the same place.
-    time.sleep(0.4)  # past the gap between two openings
+    wait_out_menu_gap()
     again, off_width = open_from_icon(d, icon, host.second_button, name + "_popup_off")
     assert again == at, "%s: popup at %s, before at %s" % (name, again, at)
     assert off_width > on_width + 4, (name, on_width, off_width)
@@ -314,18 +315,19 @@ def check(d, host):
     # Held in use: a pointer left still sends the companion on patrol.
     with HeldPointer(d) as held:
         held.hold(640, 400)
+        home = (640 + CURSOR_OFFSET_X, 400 + CURSOR_OFFSET_Y)
 
         def back():
             shot[0] = orb.find(d.screenshot(name + "_back"))
-            return shot[0] and orb.dist(shot[0], (674, 438)) <= 3
+            return shot[0] and orb.dist(shot[0], home) <= 3
         try:
             d.wait_for(back, 10, "")
         except AssertionError:
-            raise AssertionError("%s: switched on, no companion at (674, 438), last seen at %s"
-                                 % (name, shot[0]))
+            raise AssertionError("%s: switched on, no companion at %s, last seen at %s"
+                                 % (name, home, shot[0]))
 
     # A click beside the open popup closes it, switching nothing; the focus stays.
-    time.sleep(0.4)
+    wait_out_menu_gap()
     open_from_icon(d, icon, 1, name + "_popup_dismissed")
     d.xdotool("mousemove", 640, 400, "click", 1)
     d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
@@ -334,11 +336,11 @@ def check(d, host):
     assert orb.find(d.screenshot()), "%s: dismissing the popup switched off" % name
 
     # A click on the icon while its popup is open closes it, and that is all.
-    time.sleep(0.4)
+    wait_out_menu_gap()
     open_from_icon(d, icon, 1, name + "_popup_clicked_again")
     d.xdotool("mousemove", *centre(icon), "click", 1)
     d.wait_for(lambda: popup(d) is None, 5, "the popup closing (%s)" % name)
-    time.sleep(0.6)
+    time.sleep(0.6)  # it must not open again: a fixed look
     assert popup(d) is None, "%s: the click that closed the popup opened it again" % name
     assert d.proc.poll() is None, "%s: the program ended" % name
     # The focus is real: a key goes to the other window.

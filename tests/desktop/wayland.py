@@ -21,6 +21,8 @@ import os
 import re
 import subprocess
 
+from desk import KEY_HOLD
+
 BACKGROUND = "#4a6b8a"
 
 
@@ -76,7 +78,7 @@ class Sway:
                 args += ["-M" if act == "down" else "-m", mods[key]]
             else:
                 args += ["-P" if act == "down" else "-p", key]
-            args += ["-s", "100"]
+            args += ["-s", str(round(KEY_HOLD * 1000))]  # ms, each state held
         subprocess.run(args, env=d.env, check=True, capture_output=True)
 
     def move(self, d, x, y):

@@ -2,7 +2,8 @@
 
 - with ProgramData pointed at a temporary folder it writes its load and start
   lines, CRLF-terminated, into %ProgramData%\\OrvaluneWatcher;
-- the orb shows on a screenshot at pointer + (34, 38);
+- the orb shows on a screenshot at the pointer plus the follow offset
+  (CURSOR_OFFSET_X, CURSOR_OFFSET_Y);
 - the user's own Windows window (witness.cpp, under the companion) keeps the
   foreground and the keyboard focus from start to end: at start, through
   presses on the cores, the popup and its button;
@@ -33,7 +34,8 @@ from click_through_test import Xev, find_orb, wait_orb  # noqa: E402
 from desk import near  # noqa: E402
 from loopback import Loopback  # noqa: E402
 from pointer import HeldPointer, jiggle  # noqa: E402
-from popup_test import click_button, open_popup  # noqa: E402
+from popup import wait_out_menu_gap  # noqa: E402
+from popup_test import click_button, follow_point, open_popup  # noqa: E402
 
 STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] "
 ALERT_LINE = re.compile(STAMP + r"ALERT\(h=\d+, s=\d+\.\d, b=\d+, p=\d+\) ip=::1$")
@@ -41,6 +43,8 @@ ALERT_LINE = re.compile(STAMP + r"ALERT\(h=\d+, s=\d+\.\d, b=\d+, p=\d+\) ip=::1
 
 # The user's window: under the companion and the popup, clear of the far click.
 WITNESS = (0, 0, 900, 600)
+# Where the pointer is held while the companion follows it.
+HOME = (400, 300)
 FAR = (1100, 700)
 # Fill of the bubble, rgba(255, 80, 80, 55), as Wine shows it without a compositor.
 BUBBLE_FILL = (55, 17, 17)
@@ -66,7 +70,8 @@ NOT_SHOWN = [
     "high-DPI scaling and several screens: one 96-DPI Xvfb screen",
     "closing the window in front: Windows then activates the next window, which may be "
     "a top-most one; the program's windows are never activated by a press, but the layer "
-    "and the popup carry no WS_EX_NOACTIVATE (with it the tray test failed under Wine)",
+    "and the popup carry no WS_EX_NOACTIVATE (with it, under Wine, the companion switched "
+    "back on from the tray icon's popup can stop following the pointer)",
 ]
 
 
@@ -118,10 +123,10 @@ def main():
         # off while a slow screenshot is taken.
         pointer = HeldPointer(d, 1)
         try:
-            pointer.hold(400, 300)
+            pointer.hold(*HOME)
             d.start()
             check_start_lines(d)
-            at = wait_orb(d, (434, 338), 1, "orb at the pointer", 3)
+            at = wait_orb(d, follow_point(HOME), 1, "orb at the pointer", 3)
             d.screenshot("wine_following")
             check_passes(d, pointer, witness, [(name, (at[0] + dx, at[1] + dy), button)
                                                for name, (dx, dy), button in AROUND_CORE])
@@ -129,26 +134,33 @@ def main():
             far = FAR
             pointer.act("mousemove", far[0], far[1], "click", "1")
             d.wait_for(lambda: far in xev.presses, 5, "the far press at the X window beneath")
-            at = wait_orb(d, (434, 338), 1, "orb back at the pointer", 3)
+            at = wait_orb(d, follow_point(HOME), 1, "orb back at the pointer", 3)
         finally:
             pointer.close()
 
         # A right press on the core opens the popup showing "ON"; its button
         # switches the companion off; a right press where it was (the place
         # kept hit-testable while nothing is drawn) opens it again, showing
-        # "OFF"; its button brings the companion back at pointer + (34, 38).
+        # "OFF"; its button brings the companion back at the follow point.
         on_width, corner = open_popup(d, at, "wine_popup_on")
+        opened = time.time()
         assert witness.kept_front(), "the popup took the foreground: %s" % witness.lines()
         jiggle(d, int(at[0]), int(at[1]), 0.8)
-        was = (at[0] + 34, at[1] + 38)
+        was = follow_point(at)
         click_button(d, corner)
-        time.sleep(0.5)
-        assert not find_orb(d.screenshot("wine_switched_off"), was, 1, 60), \
-            "the companion still shows"
+        # Gone on two shots in a row, so that a shot that catches a frame half
+        # drawn does not pass for it.
+        shown = [True, True]
+
+        def gone():
+            shown[:] = [find_orb(d.screenshot("wine_switched_off"), was, 1, 60), shown[0]]
+            return not any(shown)
+        d.wait_for(gone, 5, "the companion gone, switched off")
+        wait_out_menu_gap(opened)
         off_width, corner = open_popup(d, was, "wine_popup_off")
         assert off_width > on_width + 4, (on_width, off_width)
         pointer = click_button(d, corner)
-        wait_orb(d, (pointer[0] + 34, pointer[1] + 38), 1, "the companion back", 3)
+        wait_orb(d, follow_point(pointer), 1, "the companion back", 3)
         assert xev.presses == [far], "presses on the program reached the window beneath: %s" % \
             xev.presses
         passed = len(AROUND_CORE)
@@ -166,7 +178,7 @@ def main():
             d.wait_for(lambda: log_messages(d, "PATROL FORCED") ==
                        ["PATROL FORCED ON", "PATROL FORCED OFF"], 5, "PATROL FORCED OFF")
             # Forced off, it is back at the pointer at once, saying so in a bubble.
-            bubble = bubble_centre(d, (pointer[0] + 34, pointer[1] + 38))
+            bubble = bubble_centre(d, follow_point(pointer))
             check_passes(d, held, witness, [("the bubble", bubble, b) for b in BUBBLE_BUTTONS])
         finally:
             held.close()

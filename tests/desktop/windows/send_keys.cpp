@@ -15,7 +15,8 @@
 
 namespace {
 
-// Longer than the key watcher's poll interval (45 ms), so a poll sees the chord.
+// Several of the key watcher's polls (HardKeyWatcher::POLL_MS apart), so a poll
+// sees the chord.
 const DWORD HOLD_MS = 200;
 
 WORD virtual_key(const char* name) {

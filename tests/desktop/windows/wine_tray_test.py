@@ -21,7 +21,9 @@ from wine_desk import WineDesktop, winpath  # noqa: E402
 from desk import near  # noqa: E402
 import orb  # noqa: E402
 from pointer import HeldPointer, jiggle  # noqa: E402
+from popup import POPUP_H, POPUP_W, wait_out_menu_gap  # noqa: E402
 from popup_test import open_popup  # noqa: E402
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
 from tray_test import blue, centre, check_beside, open_from_icon, popup  # noqa: E402
 
 SCREEN = (1280, 800)
@@ -29,6 +31,8 @@ TASKBAR = 30  # the strip along the bottom that holds Wine's taskbar
 # Whether the shell tells the program the icon's place or not, the popup opens
 # within this of the 16 px the taskbar draws.
 NEAR = 8 + 12
+# Where the pointer is held while the companion must follow it.
+HOME = (640, 400)
 
 
 def start_in_shell(d):
@@ -52,20 +56,22 @@ def locate(d):
 
 
 def back_at_pointer(d, name, what):
-    """Holds the pointer in use at (640, 400) until the orb shows at pointer +
-    (34, 38): a pointer left still sends the orb on patrol 1.2 s later, sooner
-    than a few slow screenshots under Wine may see it settle there."""
+    """Holds the pointer in use at HOME until the orb shows at the follow point
+    (HOME plus CURSOR_OFFSET_X, CURSOR_OFFSET_Y): a pointer left still sends
+    the orb on patrol PATROL_IDLE_MS later, sooner than a few slow screenshots
+    under Wine may see it settle there."""
+    want = (HOME[0] + CURSOR_OFFSET_X, HOME[1] + CURSOR_OFFSET_Y)
     seen = [None]
 
     def at_pointer():
         seen[0] = orb.find(d.screenshot(name))
-        return seen[0] if seen[0] and orb.dist(seen[0], (674, 438)) <= 3 else None
+        return seen[0] if seen[0] and orb.dist(seen[0], want) <= 3 else None
     with HeldPointer(d) as held:
-        held.hold(640, 400)
+        held.hold(*HOME)
         try:
             return d.wait_for(at_pointer, 10, "")
         except AssertionError:
-            raise AssertionError("%s: no orb at (674, 438), last seen at %s" % (what, seen[0]))
+            raise AssertionError("%s: no orb at %s, last seen at %s" % (what, want, seen[0]))
 
 
 def switch_at(d, at, name):
@@ -76,9 +82,9 @@ def switch_at(d, at, name):
 
 def main():
     with WineDesktop() as d:
-        d.xdotool("mousemove", 640, 400)
+        d.xdotool("mousemove", *HOME)
         start_in_shell(d)
-        jiggle(d, 640, 400, 1.0)
+        jiggle(d, HOME[0], HOME[1], 1.0)
         icon = d.wait_for(lambda: locate(d), 20, "the tray icon")
         on_blue = blue(d.screenshot("wine_tray_on"), icon)
 
@@ -89,25 +95,25 @@ def main():
         assert blue(d.screenshot(), icon) > on_blue * 0.9, "a click beside it switched off"
 
         # A click on the icon while its popup is open closes it, and that is all.
-        time.sleep(0.4)
+        wait_out_menu_gap()
         open_from_icon(d, icon, 1, "wine_tray_popup_clicked_again")
         # As long as a hand holds a click: the popup has closed before the release.
         d.xdotool("mousemove", *centre(icon), "mousedown", 1, "sleep", "0.15", "mouseup", 1)
         d.wait_for(lambda: popup(d) is None, 5, "the popup closing on a click on the icon")
-        time.sleep(0.6)
+        time.sleep(0.6)  # it must not open again: a fixed look
         assert popup(d) is None, "the click that closed the popup opened it again"
 
         # Off through the orb's own popup, far from the taskbar. The pointer is
         # held in use until the press, so the orb cannot set out on patrol
         # while a slow screenshot is taken: only its core takes the press.
-        time.sleep(0.4)
+        wait_out_menu_gap()
         here = back_at_pointer(d, "wine_tray_following", "the companion at the pointer")
         _, corner = open_popup(d, here, "wine_tray_orb_popup")
-        d.xdotool("mousemove", corner[0] + 42, corner[1] + 17, "click", 1)
+        d.xdotool("mousemove", corner[0] + POPUP_W // 2, corner[1] + POPUP_H // 2, "click", 1)
         d.wait_for(lambda: blue(d.screenshot(), icon) < on_blue * 0.8, 5, "the icon fading")
 
         # The way back: the icon.
-        time.sleep(0.4)
+        wait_out_menu_gap()
         again, off_width = open_from_icon(d, icon, 1, "wine_tray_popup_off")
         assert again == at, "popup at %s, before at %s" % (again, at)
         assert off_width > on_width + 4, (on_width, off_width)
@@ -117,7 +123,7 @@ def main():
         back_at_pointer(d, "wine_tray_back", "switched on from the tray")
 
         # Off through the popup opened from the icon.
-        time.sleep(0.4)
+        wait_out_menu_gap()
         at, _ = open_from_icon(d, icon, 1, "wine_tray_popup_on_again")
         switch_at(d, at, "off")
         d.wait_for(lambda: blue(d.screenshot("wine_tray_off"), icon) < on_blue * 0.8, 5,
