@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "watch/json_number.h"
+#include "watch/memory_release.h"
 
 namespace orv {
 namespace {
@@ -61,15 +62,23 @@ std::size_t invalid_utf8_at(const std::string& text) {
 // Keys of a pattern record ("hits", "score", "first", "last", "burst").
 constexpr std::size_t RECORD_KEYS = 5;
 
+// Bytes of text read between two hand-backs of its pages to the system. A text
+// of this size or less is never touched; of a big one (a store grown to hundreds
+// of MB) the part already read goes back as the values are built, so that the
+// load's peak is about the values alone, not the values and the whole text.
+constexpr std::size_t RELEASE_STEP = std::size_t{8} << 20;
+
 // One pass over the text: checks the grammar and builds the values as it goes,
 // with a stack of open containers instead of recursion. Texts are decoded in
 // place (a decoded text is never longer than its escaped form), so keys are
 // views into the buffer until their values are stored. The text must be valid
 // UTF-8 (invalid_utf8_at) and end in the NUL that std::string keeps after it;
-// scanning stops at that NUL, which no token may hold.
+// scanning stops at that NUL, which no token may hold. The text is the reader's
+// own: what lies behind it and behind every key still waiting for its value is
+// never read again, and goes back to the system (release_read_text).
 class Reader {
  public:
-  Reader(char* begin, char* end) : begin_(begin), p_(begin), end_(end) {}
+  Reader(char* begin, char* end) : begin_(begin), p_(begin), end_(end), released_(begin) {}
 
   std::optional<JsonValue> parse(std::string* error);
 
@@ -103,10 +112,13 @@ class Reader {
   // Reads a key and its colon, with the blanks around them.
   bool key();
   void add(JsonValue&& v);
+  void release_read_text();
 
   char* const begin_;
   char* p_;
   char* const end_;
+  char* released_;                           // the text before it went back
+  std::size_t next_release_ = RELEASE_STEP;  // offset of p_ for the next hand-back
   std::string error_;
   std::vector<Open> stack_;
   std::vector<JsonValue> pending_;  // elements of the open lists, innermost last
@@ -161,6 +173,7 @@ std::optional<JsonValue> Reader::parse(std::string* error) {
         return v;
       }
       add(std::move(v));
+      if (static_cast<std::size_t>(p_ - begin_) >= next_release_) release_read_text();
       skip_blanks();
       Open& top = stack_.back();
       if (*p_ == ',') {
@@ -192,6 +205,20 @@ void Reader::add(JsonValue&& v) {
     pending_.push_back(std::move(v));
   else
     top.object.as_object().put(top.key, std::move(v));
+}
+
+void Reader::release_read_text() {
+  // Texts are copied into their values as soon as they are read; only the keys
+  // of the open objects still point into the text.
+  char* keep = p_;
+  for (const Open& open : stack_)
+    if (!open.is_array && open.key.data() && open.key.data() < keep)
+      keep = const_cast<char*>(open.key.data());
+  if (keep > released_) {
+    release_pages(released_, keep);
+    released_ = keep;
+  }
+  next_release_ = static_cast<std::size_t>(p_ - begin_) + RELEASE_STEP;
 }
 
 bool Reader::key() {

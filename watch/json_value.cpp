@@ -1,7 +1,10 @@
 #include "watch/json_value.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 namespace orv {
@@ -107,6 +110,131 @@ void JsonObject::index_member(std::size_t i) {
 }
 
 bool JsonObject::operator==(const JsonObject& other) const { return members_ == other.members_; }
+
+// One list per record: it must cost no more than the std::vector it replaced.
+static_assert(sizeof(JsonArray) <= sizeof(std::vector<JsonValue>), "a list grew");
+
+JsonArray::JsonArray(std::initializer_list<JsonValue> items)
+    : JsonArray(items.begin(), items.end()) {}
+
+JsonArray::JsonArray(std::size_t n, const JsonValue& value) {
+  reserve(n);
+  for (; size_ < n; ++size_) slots_[size_] = value;
+  if (n != 0) order_ = Order::Unknown;
+}
+
+JsonArray::JsonArray(const JsonArray& other) : JsonArray(other.begin(), other.end()) {
+  order_ = other.order_;
+}
+
+JsonArray::JsonArray(JsonArray&& other) noexcept
+    : slots_(std::move(other.slots_)),
+      head_(other.head_),
+      size_(other.size_),
+      cap_(other.cap_),
+      order_(other.order_) {
+  other.head_ = other.size_ = other.cap_ = 0;
+  other.order_ = Order::Ascending;
+}
+
+JsonArray& JsonArray::operator=(const JsonArray& other) {
+  if (this != &other) *this = JsonArray(other);
+  return *this;
+}
+
+JsonArray& JsonArray::operator=(JsonArray&& other) noexcept {
+  if (this != &other) {
+    slots_ = std::move(other.slots_);
+    head_ = other.head_;
+    size_ = other.size_;
+    cap_ = other.cap_;
+    order_ = other.order_;
+    other.head_ = other.size_ = other.cap_ = 0;
+    other.order_ = Order::Ascending;
+  }
+  return *this;
+}
+
+JsonArray::~JsonArray() = default;
+
+void JsonArray::regrow(std::size_t n) {
+  if (n > std::numeric_limits<uint32_t>::max()) throw std::length_error("JSON list too long");
+  std::unique_ptr<JsonValue[]> slots(new JsonValue[n]);
+  std::move(slots_.get() + head_, slots_.get() + head_ + size_, slots.get());
+  slots_ = std::move(slots);
+  head_ = 0;
+  cap_ = static_cast<uint32_t>(n);
+}
+
+void JsonArray::reserve(std::size_t n) {
+  if (n > cap_ - head_) regrow(n);
+}
+
+void JsonArray::appended() {
+  if (order_ != Order::Ascending) return;
+  const JsonValue* e = slots_.get() + head_;
+  const JsonValue& last = e[size_ - 1];
+  const bool in_order = last.is_real() && !std::isnan(last.as_real()) &&
+                        (size_ == 1 || last.as_real() >= e[size_ - 2].as_real());
+  if (!in_order) order_ = Order::Other;
+}
+
+void JsonArray::push_back(JsonValue value) {
+  if (head_ + size_ == cap_) regrow(std::max<std::size_t>(4, 2 * std::size_t{size_}));
+  slots_[head_ + size_] = std::move(value);
+  ++size_;
+  appended();
+}
+
+void JsonArray::drop_front(std::size_t n) {
+  if (n > size_) throw std::out_of_range("dropping more than the JSON list holds");
+  for (std::size_t i = 0; i < n; ++i) slots_[head_ + i] = JsonValue();
+  head_ += static_cast<uint32_t>(n);
+  size_ -= static_cast<uint32_t>(n);
+  if (order_ == Order::Other) order_ = Order::Unknown;
+  // Once the dropped room is as large as what is left, the rest moves to the
+  // front: each move is paid for by a drop since the last one.
+  if (head_ != 0 && head_ >= size_) {
+    std::move(slots_.get() + head_, slots_.get() + head_ + size_, slots_.get());
+    head_ = 0;
+  }
+}
+
+void JsonArray::resize(std::size_t n) {
+  if (n < size_) {
+    for (std::size_t i = n; i < size_; ++i) slots_[head_ + i] = JsonValue();
+    if (order_ == Order::Other) order_ = Order::Unknown;
+  } else if (n > size_) {
+    reserve(n);
+    forget_order();
+  }
+  size_ = static_cast<uint32_t>(n);
+}
+
+void JsonArray::clear() noexcept {
+  slots_.reset();
+  head_ = size_ = cap_ = 0;
+  order_ = Order::Ascending;
+}
+
+bool JsonArray::ascending_reals() const {
+  if (order_ == Order::Unknown) {
+    order_ = Order::Ascending;
+    const JsonValue* e = begin();
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (!e[i].is_real() || std::isnan(e[i].as_real()) ||
+          (i != 0 && e[i].as_real() < e[i - 1].as_real())) {
+        order_ = Order::Other;
+        break;
+      }
+    }
+  }
+  return order_ == Order::Ascending;
+}
+
+bool JsonArray::operator==(const JsonArray& other) const {
+  return size_ == other.size_ && std::equal(begin(), end(), other.begin());
+}
 
 JsonValue::JsonValue(JsonArray a) : kind_(Kind::Array) { p_.array_ = new JsonArray(std::move(a)); }
 JsonValue::JsonValue(JsonObject o) : kind_(Kind::Object) {

@@ -10,14 +10,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace orv {
 
+class JsonArray;
 class JsonValue;
 
 // An object: members in insertion order, each key once.
@@ -81,8 +85,6 @@ struct BigInt {
   std::string digits;
   bool operator==(const BigInt& o) const { return digits == o.digits; }
 };
-
-using JsonArray = std::vector<JsonValue>;
 
 // One value: sixteen bytes, a kind and either the scalar itself or the one owner
 // of a text, list, object or big integer on the heap. Note: a hand-made union
@@ -172,5 +174,100 @@ class JsonValue {
   Kind kind_;
   Payload p_;
 };
+
+// A list: its elements in order.
+//
+// Note: a buffer with a movable front instead of a std::vector, because a burst
+// list loses its oldest times at the front on nearly every sighting: dropping
+// them (drop_front) moves nothing, and the room they leave is given back in one
+// move once it is as large as what is left. Sizes are 32-bit so that the list
+// stays as small as a std::vector (24 bytes), for there is one per record.
+//
+// It also knows whether its elements are reals in ascending order, none of them
+// NaN (what the store's own burst lists always are), so that a sighting finds the
+// times that leave its burst at the front instead of reading the whole list.
+// Appending and dropping from the front keep that knowledge up to date; any
+// change through a mutable element or iterator forgets it, and it is worked out
+// again when next asked for.
+class JsonArray {
+ public:
+  using value_type = JsonValue;
+  using iterator = JsonValue*;
+  using const_iterator = const JsonValue*;
+
+  JsonArray() noexcept = default;
+  JsonArray(std::initializer_list<JsonValue> items);
+  JsonArray(std::size_t n, const JsonValue& value);
+  // The elements of a forward range, copied or (through move iterators) moved.
+  template <class It, typename = std::enable_if_t<!std::is_integral_v<It>>>
+  JsonArray(It first, It last) {
+    reserve(static_cast<std::size_t>(std::distance(first, last)));
+    for (; first != last; ++first) slots_[size_++] = *first;
+    if (size_ != 0) order_ = Order::Unknown;
+  }
+  JsonArray(const JsonArray& other);
+  JsonArray(JsonArray&& other) noexcept;
+  JsonArray& operator=(const JsonArray& other);
+  JsonArray& operator=(JsonArray&& other) noexcept;
+  ~JsonArray();
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  const JsonValue* begin() const { return slots_.get() + head_; }
+  const JsonValue* end() const { return begin() + size_; }
+  const JsonValue& operator[](std::size_t i) const { return begin()[i]; }
+  const JsonValue& front() const { return begin()[0]; }
+  const JsonValue& back() const { return begin()[size_ - 1]; }
+
+  // Mutable access; each forgets the order of the elements.
+  JsonValue* begin() {
+    forget_order();
+    return slots_.get() + head_;
+  }
+  JsonValue* end() { return begin() + size_; }
+  JsonValue& operator[](std::size_t i) { return begin()[i]; }
+  JsonValue& front() { return begin()[0]; }
+  JsonValue& back() { return begin()[size_ - 1]; }
+
+  void push_back(JsonValue value);
+  template <class... Args>
+  void emplace_back(Args&&... args);
+  // Removes the first `n` elements (at most size()).
+  void drop_front(std::size_t n);
+  // Cuts the list to `n` elements, or pads it with nulls.
+  void resize(std::size_t n);
+  void reserve(std::size_t n);
+  void clear() noexcept;
+
+  // Every element is a real, none NaN, and none is below the one before it (also
+  // when the list is empty).
+  bool ascending_reals() const;
+
+  bool operator==(const JsonArray& other) const;
+  bool operator!=(const JsonArray& other) const { return !(*this == other); }
+
+ private:
+  enum class Order : uint8_t { Ascending, Other, Unknown };
+
+  void forget_order() { order_ = Order::Unknown; }
+  // Moves the elements to the front of a new buffer of room for `n`.
+  void regrow(std::size_t n);
+  // Keeps the order up to date after an element was appended.
+  void appended();
+
+  // cap_ values: size_ elements from head_ on; nulls before them (dropped) and
+  // after them (room).
+  std::unique_ptr<JsonValue[]> slots_;
+  uint32_t head_ = 0;
+  uint32_t size_ = 0;
+  uint32_t cap_ = 0;
+  mutable Order order_ = Order::Ascending;
+};
+
+template <class... Args>
+void JsonArray::emplace_back(Args&&... args) {
+  push_back(JsonValue(std::forward<Args>(args)...));
+}
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/data_dir.h"
 #include "core/event_log.h"
 #include "watch/address_rules.h"
 #include "watch/atomic_file.h"
@@ -15,6 +16,7 @@
 #include "watch/json_number.h"
 #include "watch/json_reader.h"
 #include "watch/json_writer.h"
+#include "watch/memory_release.h"
 
 namespace orv {
 namespace {
@@ -112,24 +114,53 @@ RecordFields record_fields(JsonObject& rec) {
   return f;
 }
 
-// The sort key of a record for pruning: its "last" (0 when absent) as a number or
-// a text, then its address.
+// How a record's "last" takes part in the pruning order. Records go first whose
+// "last" cannot be ordered against a number at all (null, a list, an object, or
+// a record that is no object), then those whose "last" is a text (texts order
+// among themselves), then the numbers (0 when absent): one hand-edited record
+// must not stop every save, and garbage is what should go first.
+enum class LastRank : uint8_t { Unordered, Text, Number };
+
+// The sort key of a record for pruning: the rank of its "last", its value within
+// the rank, then its address. Small (the values are looked at where they are),
+// as a big store just loaded holds a million of them.
 struct PruneKey {
-  bool is_text = false;
-  ExactNumber number;
-  const std::string* text = nullptr;
-  const std::string* address = nullptr;
-  std::size_t index = 0;
+  const JsonValue* last = nullptr;  // none: 0
+  std::size_t index = 0;            // of the record in the store
+  LastRank rank = LastRank::Number;
 };
+
+ExactNumber last_number(const JsonValue* last) {
+  ExactNumber n;  // 0 when absent
+  if (last) exact_number(*last, &n);
+  return n;
+}
 
 // Numbers by exact value, as python's sort orders ints and floats, so that two
 // different integers beyond 2^53 never tie; NaN (garbage) first, so the order
 // is well defined for any file.
-bool prune_before(const PruneKey& a, const PruneKey& b) {
-  const int c = a.is_text ? a.text->compare(*b.text) : compare_exact(a.number, b.number);
+bool prune_before(const JsonObject& db, const PruneKey& a, const PruneKey& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  int c = 0;
+  if (a.rank == LastRank::Text)
+    c = a.last->as_string().compare(b.last->as_string());
+  else if (a.rank == LastRank::Number)
+    c = compare_exact(last_number(a.last), last_number(b.last));
   if (c != 0) return c < 0;
-  return *a.address < *b.address;
+  return db.at(a.index).first < db.at(b.index).first;
 }
+
+// A prune that drops this many records is one of a store far larger than it
+// keeps (a big file just loaded): the records that stay are then copied into
+// fresh memory and the old store freed whole, so that its memory can go back to
+// the system instead of staying pinned by the few records left all over it.
+// Smaller prunes (a store just above MAX_TRACK, as every save of a busy machine
+// makes) keep their records where they are: the memory freed is soon reused.
+constexpr std::size_t REBUILD_DROP = 16 * PatternBrain::MAX_TRACK;
+
+// Where an unreadable file is kept: beside the store's file, under its name and
+// this.
+constexpr const char* UNREADABLE_SUFFIX = ".bad";
 
 }  // namespace
 
@@ -144,12 +175,18 @@ PatternBrain::PatternBrain(std::string path_in, FileSystem& fs)
 void PatternBrain::load() {
   db = JsonObject();
   _dirty = false;
+  unreadable_ = false;
   std::string error;
   if (fs_->exists(path)) {
     std::string text;
     std::optional<JsonValue> doc;
     if (!fs_->read_whole(path, &text, &error) || !(doc = parse_json(std::move(text), &error))) {
       log("WATCHER AI DB load fail: " + error);
+      // At once rather than at the first save: another copy of the program
+      // starting meanwhile then finds no file, instead of one to keep aside
+      // after this copy saved over the unreadable one.
+      unreadable_ = true;
+      keep_unreadable(&error);
       return;
     }
     if (doc->is_object()) db = std::move(doc->as_object());
@@ -189,18 +226,29 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
   JsonArray* const burst =
       burst_field && burst_field->is_array() ? &burst_field->as_array() : nullptr;
   auto in_window = [now](double t) { return now - t <= BURST_WINDOW; };
-  // Times are oldest first, so normally what drops out is a run at the front and
-  // most sightings drop nothing; only then is anything moved.
+  // Times are oldest first, so normally what drops out is a run at the front.
+  // A list of reals in ascending order (every list this store wrote itself) is
+  // known to be one, and in_window holds from some element on (now - t only
+  // shrinks as t grows): the times that go are found at the front, and the rest
+  // is not read, so thousands of sightings of one address in a scan cost no more
+  // than as many of different ones. Any other list is read whole.
   std::size_t kept = 0;
   bool front_only = true;
   if (burst) {
-    for (const JsonValue& e : *burst) {
-      double t = 0.0;
-      if (!number_as_real(e, &t)) return std::nullopt;
-      if (in_window(t))
-        ++kept;
-      else if (kept != 0)
-        front_only = false;
+    const JsonArray& times = *burst;
+    if (times.ascending_reals()) {
+      std::size_t gone = 0;
+      while (gone < times.size() && !in_window(times[gone].as_real())) ++gone;
+      kept = times.size() - gone;
+    } else {
+      for (const JsonValue& e : times) {
+        double t = 0.0;
+        if (!number_as_real(e, &t)) return std::nullopt;
+        if (in_window(t))
+          ++kept;
+        else if (kept != 0)
+          front_only = false;
+      }
     }
   }
 
@@ -210,7 +258,7 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
 
   if (burst) {
     if (front_only) {
-      burst->erase(burst->begin(), burst->end() - static_cast<std::ptrdiff_t>(kept));
+      burst->drop_front(burst->size() - kept);
     } else {
       std::size_t out = 0;
       for (std::size_t i = 0; i < burst->size(); ++i) {
@@ -247,55 +295,76 @@ std::optional<Sighting> PatternBrain::update(const std::string& ip, int rport) {
   return Sighting{hits, score, burst_hits};
 }
 
-bool PatternBrain::prune(std::string* error) {
-  if (db.size() <= MAX_TRACK) return true;
+bool PatternBrain::keep_unreadable(std::string* error) {
+  if (!unreadable_) return true;
+  const std::string kept = path + UNREADABLE_SUFFIX;
+  // A rename replaces whatever is at `kept`, a link itself rather than what it
+  // points to, so nothing planted there is written through.
+  if (fs_->rename_over(path, kept, error)) {
+    unreadable_ = false;
+    log("WATCHER AI DB kept aside as " + kept);
+    return true;
+  }
+  // Gone meanwhile (another copy kept it aside): nothing left to keep.
+  if (!fs_->exists(path)) unreadable_ = false;
+  return !unreadable_;
+}
+
+void PatternBrain::prune() {
+  if (db.size() <= MAX_TRACK) return;
   std::vector<PruneKey> keys(db.size());
-  bool any_text = false, any_number = false;
   for (std::size_t i = 0; i < db.size(); ++i) {
-    const auto& [address, rec] = db.at(i);
+    const JsonValue& rec = db.at(i).second;
     PruneKey& k = keys[i];
-    k.address = &address;
     k.index = i;
     if (!rec.is_object()) {
-      *error = "record of " + address + " is not an object";
-      return false;
+      k.rank = LastRank::Unordered;
+      continue;
     }
-    const JsonValue* last = rec.as_object().find("last");
-    if (!last) {
-      any_number = true;
-    } else if (last->is_string()) {
-      k.is_text = any_text = true;
-      k.text = &last->as_string();
-    } else if (exact_number(*last, &k.number)) {
-      any_number = true;
-    } else {
-      *error = "\"last\" of " + address + " cannot be ordered";
-      return false;
-    }
-  }
-  if (any_text && any_number) {
-    *error = "\"last\" values mix texts and numbers and cannot be ordered";
-    return false;
+    k.last = rec.as_object().find("last");
+    ExactNumber n;
+    if (!k.last || exact_number(*k.last, &n))
+      k.rank = LastRank::Number;
+    else if (k.last->is_string())
+      k.rank = LastRank::Text;
+    else
+      k.rank = LastRank::Unordered;
   }
   const std::size_t drop = db.size() - MAX_TRACK;
   std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(drop - 1), keys.end(),
-                   prune_before);
+                   [this](const PruneKey& a, const PruneKey& b) { return prune_before(db, a, b); });
   std::vector<bool> remove(db.size(), false);
   for (std::size_t i = 0; i < drop; ++i) remove[keys[i].index] = true;
-  db.erase_flagged(remove);
-  return true;
+  keys = std::vector<PruneKey>();
+  if (drop < REBUILD_DROP) {
+    db.erase_flagged(remove);
+    return;
+  }
+  JsonObject kept;
+  kept.reserve(MAX_TRACK);
+  for (std::size_t i = 0; i < db.size(); ++i) {
+    if (remove[i]) continue;
+    const auto& [address, rec] = db.at(i);
+    kept.put(address, JsonValue(rec));
+  }
+  db = std::move(kept);
+  give_back_free_memory();
 }
 
 void PatternBrain::save() {
   if (!_dirty) return;
   std::string error;
-  if (!prune(&error)) {
-    log("WATCHER AI DB save fail: " + error);
+  if (!keep_unreadable(&error)) {
+    log("WATCHER AI DB save fail: the unreadable file cannot be kept aside: " + error);
     return;
   }
+  prune();
   std::string bytes;
   bytes.reserve(db.size() * 128);
   write_json(db, bytes);
+  // A data folder deleted while the program runs is made again, so that this
+  // save and the ones after it still land.
+  remake_data_dir(*fs_);
   if (!replace_file(*fs_, path, bytes, &error)) {
     log("WATCHER AI DB save fail: " + error);
     return;

@@ -10,7 +10,8 @@
 //
 // Records read from the file are read leniently and keep their extra keys and key
 // order. A record that cannot be read (a field of the wrong kind) makes update()
-// fail and stay as it was. Loading and saving log one line and never throw.
+// fail and stay as it was. Loading and saving log and never throw. A file that is
+// there but cannot be loaded is never saved over: it is kept aside first.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +57,10 @@ class PatternBrain {
   // Replaces `db` with the file's records; a missing file, or a file holding
   // another JSON value than an object, gives an empty store. Logs
   // "WATCHER AI DB loaded (n)" or "WATCHER AI DB load fail: <why>" (then `db` is
-  // empty). Leaves `_dirty` false; a damaged file stays on disk until a save.
+  // empty). A file that fails to load (unreadable, or not the file format) is
+  // renamed to `path` + ".bad", replacing an older one, and that is logged as
+  // "WATCHER AI DB kept aside as <path>.bad"; when it cannot be renamed, every
+  // save tries again first and fails while it cannot. Leaves `_dirty` false.
   void load();
 
   // When `_dirty`: prunes to MAX_TRACK records and replaces the file. On failure
@@ -78,11 +82,16 @@ class PatternBrain {
   bool _dirty = false;
 
  private:
-  // Drops the least recently seen records above MAX_TRACK; false (nothing
-  // removed) when a record or its "last" cannot be ordered.
-  bool prune(std::string* error);
+  // Drops the least recently seen records above MAX_TRACK, first those whose
+  // "last" cannot be ordered against a number.
+  void prune();
+  // Renames the file that failed to load to `path` + ".bad" when that is still
+  // to be done; false (with `error`) while it cannot be and the file is there.
+  bool keep_unreadable(std::string* error);
 
   FileSystem* fs_;
+  // The file at `path` failed to load and is not yet kept aside.
+  bool unreadable_ = false;
 };
 
 }  // namespace orv

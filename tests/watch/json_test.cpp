@@ -229,5 +229,64 @@ TEST(JsonReader, FastDecimalsRoundAsTheLibraryDoes) {
   }
 }
 
+// The list against a std::vector that does the same, through appends in and out
+// of order, drops from the front, cuts, pads, writes through mutable access and
+// copies: the same elements, and ascending_reals() what a fresh look at them says.
+TEST(JsonArray, AgreesWithAPlainVector) {
+  std::mt19937 rng(7);
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  auto ascending_reals = [](const std::vector<JsonValue>& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (!v[i].is_real() || std::isnan(v[i].as_real())) return false;
+      if (i != 0 && v[i].as_real() < v[i - 1].as_real()) return false;
+    }
+    return true;
+  };
+  auto element = [&]() {
+    switch (pick(12)) {
+      case 0: return JsonValue(std::nan(""));
+      case 1: return JsonValue(pick(100));
+      case 2: return JsonValue("t");
+      default: return JsonValue(static_cast<double>(pick(1000)) / 4);
+    }
+  };
+  JsonArray a;
+  std::vector<JsonValue> want;
+  for (int step = 0; step < 20000; ++step) {
+    const int op = pick(20);
+    if (op < 8) {
+      // Mostly a time after the last one, as a burst list gets them.
+      double t = want.empty() || !want.back().is_real() ? 0.0 : want.back().as_real();
+      JsonValue v = pick(4) ? JsonValue(t + pick(3)) : element();
+      a.push_back(v);
+      want.push_back(v);
+    } else if (op < 12) {
+      const std::size_t n = static_cast<std::size_t>(pick(static_cast<int>(want.size()) + 1));
+      a.drop_front(n);
+      want.erase(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(n));
+    } else if (op < 14) {
+      const std::size_t n = static_cast<std::size_t>(pick(static_cast<int>(want.size()) + 3));
+      a.resize(n);
+      want.resize(n);
+    } else if (op < 16 && !want.empty()) {
+      const std::size_t i = static_cast<std::size_t>(pick(static_cast<int>(want.size())));
+      JsonValue v = element();
+      a[i] = v;
+      want[i] = v;
+    } else if (op < 18) {
+      JsonArray copy(a);
+      a = pick(2) ? copy : JsonArray(std::move(copy));
+    } else if (op == 18 && pick(20) == 0) {
+      a.clear();
+      want.clear();
+    }
+    const JsonArray& read = a;  // read without forgetting the order
+    ASSERT_EQ(read.size(), want.size()) << "step " << step;
+    ASSERT_TRUE(std::equal(read.begin(), read.end(), want.begin(), want.end())) << "step " << step;
+    ASSERT_EQ(read.ascending_reals(), ascending_reals(want)) << "step " << step;
+    ASSERT_EQ(read, JsonArray(want.begin(), want.end())) << "step " << step;
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tests/watch/store_fixture.h"
 
@@ -53,6 +55,94 @@ TEST_F(StoreTest, ScoresOfRepeatedSightings) {
       EXPECT_EQ(s->burst_hits, c.bursts[i]) << c.name << " #" << i;
       clock.advance(c.step);
     }
+  }
+}
+
+// The burst rule as written: every stored time must be a number; keep those of
+// the last BURST_WINDOW seconds, then add now.
+struct BurstModel {
+  int64_t hits = 0;
+  double score = 0.0, last = 0.0;
+  std::vector<double> burst;
+
+  Sighting see(double now) {
+    score = std::max(0.0, score - std::max(0.0, now - last) * PatternBrain::DECAY_PER_SEC);
+    std::vector<double> kept;
+    for (double t : burst)
+      if (now - t <= PatternBrain::BURST_WINDOW) kept.push_back(t);
+    kept.push_back(now);
+    burst = kept;
+    hits += 1;
+    double points = 0.0;
+    points += PatternBrain::POINTS_WATCHED_PORT;
+    if (static_cast<int64_t>(burst.size()) >= PatternBrain::BURST_HITS_WARN)
+      points += PatternBrain::POINTS_BURST;
+    score += points;
+    last = now;
+    return {hits, score, static_cast<int64_t>(burst.size())};
+  }
+};
+
+std::vector<double> stored_burst(const PatternBrain& b, const std::string& ip) {
+  std::vector<double> out;
+  for (const JsonValue& t : b.db.find(ip)->as_object().find("burst")->as_array())
+    out.push_back(t.is_int() ? static_cast<double>(t.as_int()) : t.as_real());
+  return out;
+}
+
+// Thousands of sightings of one address, as a busy scan gives them, against the
+// rule itself: the same counts, scores (to the bit) and burst lists, whether the
+// times leave the burst one by one, all at once, or (the clock set back, a
+// hand-made file) not from its front. A time written into the list between two
+// sightings is read by the next one.
+TEST_F(StoreTest, ManySightingsOfOneAddressFollowTheBurstRule) {
+  static const struct {
+    const char* name;
+    std::vector<double> burst;  // in the file, seconds after T0
+    double step;                // between sightings
+    int sightings;
+    int set_back_at;  // the clock goes back 30 s before this sighting; -1: never
+  } cases[] = {
+      {"a fifth of a millisecond apart", {}, 0.0002, 3000, -1},
+      {"every ten at one instant, then a second later", {}, 0.0, 3000, -1},
+      {"the clock set back mid-way", {}, 0.005, 3000, 1200},
+      {"unordered times from the file", {-3, -9.5, -1, -12, -1, -0.5}, 0.004, 3000, -1},
+      {"infinities and NaN from the file", {-INFINITY, NAN, -2, INFINITY, -1}, 0.004, 3000, -1},
+  };
+  const std::string ip = "8.8.8.8";
+  for (const auto& c : cases) {
+    clock.set(T0);
+    std::string file = "{\"" + ip +
+                       "\": {\"hits\": 0, \"score\": 0.0, \"last\": " + to_json(JsonValue(T0 - 1)) +
+                       ", \"burst\": [";
+    BurstModel model;
+    model.last = T0 - 1;
+    for (double t : c.burst) {
+      model.burst.push_back(T0 + t);
+      file += (model.burst.size() > 1 ? ", " : "") + to_json(JsonValue(T0 + t));
+    }
+    auto b = brain_on(file + "]}}");
+    double now = T0;
+    for (int i = 0; i < c.sightings; ++i) {
+      if (i == c.set_back_at) now -= 30;
+      now += c.step == 0.0 && i % 10 == 0 ? 1.0 : c.step;
+      clock.set(now);
+      const Sighting want = model.see(now);
+      const std::optional<Sighting> got = b->update(ip, 443);
+      ASSERT_TRUE(got) << c.name << " #" << i;
+      ASSERT_EQ(got->hits, want.hits) << c.name << " #" << i;
+      ASSERT_EQ(got->score, want.score) << c.name << " #" << i;
+      ASSERT_EQ(got->burst_hits, want.burst_hits) << c.name << " #" << i;
+      if (i % 500 == 0) {
+        ASSERT_EQ(stored_burst(*b, ip), model.burst) << c.name << " #" << i;
+      }
+    }
+    EXPECT_EQ(stored_burst(*b, ip), model.burst) << c.name;
+    JsonArray& burst = b->db.find(ip)->as_object().find("burst")->as_array();
+    burst[burst.size() / 2] = JsonValue("x");
+    const std::string before = record_json(*b, ip);
+    EXPECT_FALSE(b->update(ip, 443)) << c.name;
+    EXPECT_EQ(record_json(*b, ip), before) << c.name;
   }
 }
 
@@ -195,6 +285,52 @@ TEST_F(StoreTest, PruningDropsTheLeastRecentlySeen) {
   EXPECT_EQ(back->db.at(3999).first, "1.1.1.1");
 }
 
+// A store far larger than it keeps (a big file loaded) is pruned to the right
+// records, each whole and in its place, and the store goes on working. One
+// record holds a list longer than the steps in which the reader gives read text
+// back, so its key and its address wait for their value meanwhile, some pages
+// into the text.
+TEST_F(StoreTest, PruningAFarLargerStoreKeepsEachRecordWhole) {
+  constexpr int N = 100'000;  // "last" of r<i> is i * 7919 % N: every value once
+  std::string file = "{", want = "{";
+  int seen_last = 0;
+  for (int i = 1; i < N; ++i) {
+    const int last = static_cast<int>(int64_t{i} * 7919 % N);
+    std::string rec = "\"r" + std::to_string(i) + "\": {\"hits\": " + std::to_string(i) +
+                      ", \"x\": [" + std::to_string(i) +
+                      ", \"t\"], \"last\": " + std::to_string(last) + "}, ";
+    file += rec;
+    if (last >= N - 3999) want += rec;
+    if (last == N - 1) seen_last = i;
+    if (i == 1000) {
+      rec = "\"0.0.0.0\": {\"note\": [";
+      for (int k = 0; k < 1'500'000; ++k) rec += (k ? ", " : "") + std::to_string(k);
+      rec += "], \"last\": " + std::to_string(N) + "}, ";
+      file += rec;
+      want += rec;
+    }
+  }
+  file.replace(file.size() - 2, 2, "}");
+  want.replace(want.size() - 2, 2, "}");
+  auto b = brain_on(file);
+  ASSERT_EQ(b->size(), static_cast<std::size_t>(N));
+  b->_dirty = true;
+  b->save();
+  EXPECT_FALSE(b->_dirty) << log_messages().back();
+  EXPECT_TRUE(testing::read_all(db_path) == want) << "the saved store is not the kept records";
+  ASSERT_EQ(b->size(), 4000u);
+  const std::string kept = "r" + std::to_string(seen_last);
+  ASSERT_NE(b->db.find(kept), nullptr);
+  std::optional<Sighting> s = b->update(kept, 443);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->hits, seen_last + 1);
+  EXPECT_EQ(b->size(), 4000u);
+  s = b->update("r1", 443);  // pruned: a new record, at the end
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->hits, 1);
+  EXPECT_EQ(b->db.at(4000).first, "r1");
+}
+
 // 4001 records: of "b" and "z" the one whose "last" is below by exact value goes,
 // as python's sort orders ints and floats. Most pairs are equal as doubles, where
 // the address would decide and drop "b".
@@ -242,28 +378,47 @@ TEST_F(StoreTest, PruningByTextLastsAndTies) {
   EXPECT_NE(b->db.find("y"), nullptr);
 }
 
-TEST_F(StoreTest, PruningFailsBeforeRemovingAnything) {
+// A record whose "last" cannot be ordered against the numbers (or that is no
+// record at all) goes first, whatever the others hold, and the save goes on.
+// Among such records garbage goes before texts, and texts go by their text.
+TEST_F(StoreTest, RecordsThatCannotBeOrderedArePrunedFirst) {
   static const struct {
     const char* name;
-    const char* entry;
+    const char* odd;  // records after 3999 whose "last" are 1 ... 3999
+    std::vector<const char*> gone, kept;
   } cases[] = {
-      {"last null", "{\"last\": null}"},    {"last a list", "{\"last\": [1]}"},
-      {"last an object", "{\"last\": {}}"}, {"a text among numbers", "{\"last\": \"5\"}"},
-      {"entry not an object", "7"},
+      {"a text among numbers",
+       R"("odd": {"last": "yesterday"}, "zero": {"last": 0})",
+       {"odd"},
+       {"zero"}},
+      {"last null", R"("odd": {"last": null}, "zero": {"last": 0})", {"odd"}, {"zero"}},
+      {"last a list", R"("odd": {"last": [1]}, "zero": {"last": 0})", {"odd"}, {"zero"}},
+      {"last an object", R"("odd": {"last": {}}, "zero": {"last": 0})", {"odd"}, {"zero"}},
+      {"not an object", R"("odd": 7, "zero": {"last": 0})", {"odd"}, {"zero"}},
+      {"a text before NaN", R"("nan": {"last": NaN}, "odd": {"last": "0"})", {"odd"}, {"nan"}},
+      {"garbage before a text", R"("t": {"last": "a"}, "odd": {"last": null})", {"odd"}, {"t"}},
+      {"texts by their text",
+       R"("t": {"last": "b"}, "odd": {"last": "a"}, "u": {"last": "c"})",
+       {"odd", "t"},
+       {"u"}},
   };
   for (const auto& c : cases) {
     std::string file = "{";
-    for (int i = 0; i < 4000; ++i) file += "\"a" + std::to_string(i) + "\": {\"last\": 1}, ";
-    file += std::string("\"odd\": ") + c.entry + "}";
+    for (int i = 1; i < 4000; ++i)
+      file += "\"a" + std::to_string(i) + "\": {\"last\": " + std::to_string(i) + "}, ";
+    file += std::string(c.odd) + "}";
     auto b = brain_on(file);
     b->_dirty = true;
     b->save();
-    EXPECT_EQ(b->size(), 4001u) << c.name;
-    EXPECT_TRUE(b->_dirty) << c.name;
-    EXPECT_EQ(testing::read_all(db_path), file) << c.name;
-    ASSERT_FALSE(log_messages().empty());
-    EXPECT_EQ(log_messages().back().rfind("WATCHER AI DB save fail: ", 0), 0u)
-        << c.name << ": " << log_messages().back();
+    EXPECT_FALSE(b->_dirty) << c.name << ": " << log_messages().back();
+    EXPECT_EQ(b->size(), 4000u) << c.name;
+    auto back = brain_on();
+    EXPECT_EQ(back->size(), 4000u) << c.name;
+    for (const char* gone : c.gone)
+      EXPECT_EQ(back->db.find(gone), nullptr) << c.name << ": " << gone;
+    for (const char* kept : c.kept)
+      EXPECT_NE(back->db.find(kept), nullptr) << c.name << ": " << kept;
+    EXPECT_NE(back->db.find("a1"), nullptr) << c.name;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -51,10 +52,12 @@ TEST_F(StoreTest, LoadLogsTheRecordCount) {
     EXPECT_EQ(log_messages(),
               std::vector<std::string>{"WATCHER AI DB loaded (" + std::to_string(c.count) + ")"})
         << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(db_path + ".bad"))) << c.name;
   }
 }
 
-// Every damaged or hostile file: the fail line, an empty store, the file left alone.
+// Every damaged or hostile file: the fail line, an empty store, the file kept
+// aside whole.
 TEST_F(StoreTest, DamagedFilesFailToLoad) {
   int seen = 0;
   for (const auto& entry : fs::directory_iterator(ORV_FIXTURES)) {
@@ -66,20 +69,109 @@ TEST_F(StoreTest, DamagedFilesFailToLoad) {
     EXPECT_EQ(b->size(), 0u) << name;
     EXPECT_FALSE(b->_dirty) << name;
     std::vector<std::string> lines = log_messages();
-    ASSERT_EQ(lines.size(), 1u) << name;
+    ASSERT_EQ(lines.size(), 2u) << name;
     EXPECT_EQ(lines[0].rfind("WATCHER AI DB load fail: ", 0), 0u) << name << ": " << lines[0];
     EXPECT_GT(lines[0].size(), std::string("WATCHER AI DB load fail: ").size()) << name;
-    EXPECT_EQ(read_all(db_path), bytes) << name;
+    EXPECT_EQ(lines[1], "WATCHER AI DB kept aside as " + db_path + ".bad") << name;
+    EXPECT_EQ(read_all(db_path + ".bad"), bytes) << name;
+    EXPECT_FALSE(fs::exists(db_path)) << name;
   }
   EXPECT_GE(seen, 10);
 }
 
-TEST_F(StoreTest, UnreadableFileFailsToLoad) {
-  fs::create_directory(db_path);
-  auto b = brain_on();
-  EXPECT_EQ(b->size(), 0u);
-  ASSERT_EQ(log_messages().size(), 1u);
-  EXPECT_EQ(log_messages()[0].rfind("WATCHER AI DB load fail: ", 0), 0u) << log_messages()[0];
+bool plant_file(const std::string& at, const std::string&) {
+  write_all(at, "an older one");
+  return true;
+}
+
+bool plant_symbolic_link(const std::string& at, const std::string& victim) {
+  std::error_code ec;
+  fs::create_symlink(victim, at, ec);
+  return !ec;
+}
+
+bool plant_folder(const std::string& at, const std::string&) {
+  fs::create_directory(at);
+  write_all(join_path(at, "kept.txt"), "data");
+  return true;
+}
+
+// A file that is there but does not load is renamed to the store's name and
+// ".bad" before any save can replace it (replacing an older one there, and never
+// writing through a link planted there), and the saves go on. While it cannot
+// be renamed, no save replaces it; the first save after that keeps it aside.
+TEST_F(StoreTest, AFileThatFailsToLoadIsKeptAsideBeforeAnySave) {
+  using Step = FailingFileSystem::Step;
+  const std::string bad = db_path + ".bad", victim = dir.file("victim.txt");
+  static const struct {
+    const char* name;
+    std::string bytes;  // of the store's file; empty: a folder holding kept.txt instead
+    Step fail;          // Read: for the load only; Rename: until the save has failed
+    // Plants something at the .bad path; false when this system cannot make it.
+    bool (*plant)(const std::string& at, const std::string& victim);
+    bool blocked;  // it cannot be kept aside until what is planted there is gone
+  } cases[] = {
+      {"an invalid byte", "{\"a\": \"\xff\"}", Step::None, nullptr, false},
+      {"a NUL", std::string("{\"a\": 1\0}", 9), Step::None, nullptr, false},
+      {"nesting too deep", std::string(1001, '['), Step::None, nullptr, false},
+      {"a failing read", "{\"a\": {}}", Step::Read, nullptr, false},
+      {"a folder at its place", "", Step::None, nullptr, false},
+      {"an older .bad", "{", Step::None, plant_file, false},
+      {"a symbolic link at .bad", "{", Step::None, plant_symbolic_link, false},
+      {"renames failing", "{", Step::Rename, nullptr, true},
+      {"a folder holding a file at .bad", "{", Step::None, plant_folder, true},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& p : {db_path, bad, victim}) fs::remove_all(p);
+    fs::remove(LOG_PATH);
+    write_all(victim, "precious");
+    if (c.bytes.empty())
+      plant_folder(db_path, "");
+    else
+      write_all(db_path, c.bytes);
+    if (c.plant && !c.plant(bad, victim)) {
+      std::printf("skipped \"%s\": this system cannot make one\n", c.name);
+      continue;
+    }
+    // What the unreadable file held, read at `at`.
+    auto held = [&](const std::string& at) {
+      return c.bytes.empty() ? read_all(join_path(at, "kept.txt")) : read_all(at);
+    };
+    const std::string original = c.bytes.empty() ? "data" : c.bytes;
+    const std::string kept_line = "WATCHER AI DB kept aside as " + bad;
+    FailingFileSystem files;
+    files.fail_at = c.fail;
+    auto b = brain_on(nullptr, files);
+    if (c.fail == Step::Read) files.fail_at = Step::None;
+    EXPECT_EQ(b->size(), 0u) << c.name;
+    std::vector<std::string> lines = log_messages();
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_EQ(lines[0].rfind("WATCHER AI DB load fail: ", 0), 0u) << c.name << ": " << lines[0];
+    b->update("8.8.8.8", 443);
+    if (c.blocked) {
+      EXPECT_EQ(lines.size(), 1u) << c.name;
+      b->save();
+      EXPECT_TRUE(b->_dirty) << c.name;
+      EXPECT_EQ(held(db_path), original) << c.name;
+      EXPECT_EQ(log_messages().back().rfind(
+                    "WATCHER AI DB save fail: the unreadable file cannot be kept aside: ", 0),
+                0u)
+          << c.name << ": " << log_messages().back();
+      files.fail_at = Step::None;
+      fs::remove_all(bad);
+    } else {
+      EXPECT_EQ(lines, (std::vector<std::string>{lines[0], kept_line})) << c.name;
+      EXPECT_EQ(held(bad), original) << c.name;
+    }
+    b->save();
+    EXPECT_FALSE(b->_dirty) << c.name << ": " << log_messages().back();
+    EXPECT_EQ(held(bad), original) << c.name;
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(bad))) << c.name;
+    EXPECT_EQ(read_all(victim), "precious") << c.name;
+    EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos) << c.name;
+    lines = log_messages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kept_line), 1) << c.name;
+  }
 }
 
 TEST_F(StoreTest, SavedFileIsWhatPythonWrites) {
@@ -137,6 +229,20 @@ TEST_F(StoreTest, FailedSaveKeepsTheOldFileAndTriesAgain) {
   EXPECT_FALSE(b->_dirty);
   EXPECT_EQ(log_messages().size(), 3u);
   EXPECT_NE(read_all(db_path).find("8.8.8.8"), std::string::npos);
+}
+
+// The data folder deleted while the program runs: the next save makes it again.
+TEST_F(StoreTest, ASaveMakesTheDeletedDataFolderAgain) {
+  DATA_DIR = dir.file("OrvaluneWatcher");
+  fs::create_directory(DATA_DIR);
+  const std::string in_folder = join_path(DATA_DIR, "OrvaluneWatcher_ai_db.json");
+  PatternBrain b(in_folder);
+  b.update("8.8.8.8", 443);
+  fs::remove_all(DATA_DIR);
+  b.save();
+  DATA_DIR.clear();
+  EXPECT_FALSE(b._dirty);
+  EXPECT_NE(read_all(in_folder).find("8.8.8.8"), std::string::npos);
 }
 
 TEST_F(StoreTest, FailureAtEveryStepKeepsTheOldFile) {
@@ -214,24 +320,9 @@ TEST_F(StoreTest, WriteCutShortGivesTheSpaceBack) {
 }
 #endif
 
-TEST_F(StoreTest, ReadFailureIsALoadFailure) {
-  write_all(db_path, "{\"a\": {}}");
-  FailingFileSystem files;
-  files.fail_at = FailingFileSystem::Step::Read;
-  auto b = brain_on(nullptr, files);
-  EXPECT_EQ(b->size(), 0u);
-  EXPECT_EQ(log_messages(), std::vector<std::string>{"WATCHER AI DB load fail: injected failure"});
-}
-
 bool plant_hard_link(const std::string& tmp, const std::string& victim) {
   std::error_code ec;
   fs::create_hard_link(victim, tmp, ec);
-  return !ec;
-}
-
-bool plant_symbolic_link(const std::string& tmp, const std::string& victim) {
-  std::error_code ec;
-  fs::create_symlink(victim, tmp, ec);
   return !ec;
 }
 
