@@ -43,6 +43,8 @@ if(NOT ORV_BENCHMARK_SOURCE_DIR)
 endif()
 set(ORV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest sources (Debian package googletest), built for the target")
-# Each test runs under Wine, in a Wine prefix kept in the build tree.
-set(ORV_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_exec.sh;${CMAKE_BINARY_DIR}/wine-prefix"
-    CACHE STRING "Runs a cross-built test: the launcher and its prefix argument")
+# Each test runs under Wine, in a Wine prefix kept in the build tree, and
+# fails where it ended before its tests were done (tests/support/wine_gtest.sh).
+set(ORV_TEST_LAUNCHER
+    "${CMAKE_CURRENT_LIST_DIR}/../tests/support/wine_gtest.sh;${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_exec.sh;${CMAKE_BINARY_DIR}/wine-prefix"
+    CACHE STRING "Runs a cross-built test: the launcher and its arguments")
