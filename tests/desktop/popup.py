@@ -74,3 +74,13 @@ def held_popup_tries(d, tries, core, act, close_aside, after=None):
             after(hold)
         wait_out_menu_gap(opened)
     return stuck, missing
+
+
+def check_held_tries(where, tries, stuck, missing):
+    """Prints what held_popup_tries found on `where` and fails on a popup that
+    stayed or a press that opened none."""
+    print("%s: %d tries, %d stuck (held %s s), %d without a popup (held %s s)" % (
+        where, tries, len(stuck), stuck, len(missing), missing))
+    assert not stuck, "the popup stayed open after three clicks beside it (held %s s)" % stuck
+    assert not missing, "no popup after %d right presses (held %s s)" % (len(missing), missing)
+    print("ok")

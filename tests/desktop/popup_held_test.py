@@ -13,7 +13,7 @@ import os
 import sys
 
 from desk import Desktop
-from popup import held_popup_tries
+from popup import check_held_tries, held_popup_tries
 from stack_test import STACKS, W, H, Run
 
 # A bare X server, and two stacks whose compositing manager blends the layer.
@@ -37,11 +37,7 @@ def main():
                 lambda hold: run.key_reaches_user("after the popup held %.2f s closed" % hold))
         finally:
             run.pointer.close()
-    print("%s: %d tries, %d stuck (held %s s), %d without a popup (held %s s)" % (
-        name, TRIES, len(stuck), stuck, len(missing), missing))
-    assert not stuck, "the popup stayed open after three clicks beside it (held %s s)" % stuck
-    assert not missing, "no popup after %d right presses (held %s s)" % (len(missing), missing)
-    print("ok")
+    check_held_tries(name, TRIES, stuck, missing)
     return 0
 
 

@@ -13,7 +13,7 @@ from wine_desk import WineDesktop  # noqa: E402
 from witness import Witness  # noqa: E402
 from click_through_test import wait_orb  # noqa: E402
 from pointer import HeldPointer  # noqa: E402
-from popup import held_popup_tries, popup_text_extent  # noqa: E402
+from popup import check_held_tries, held_popup_tries, popup_text_extent  # noqa: E402
 from popup_test import follow_point  # noqa: E402
 
 TRIES = 32
@@ -53,11 +53,7 @@ def main():
             stuck, missing = held_popup_tries(d, TRIES, core, pointer.act, close_aside, kept_front)
         finally:
             pointer.close()
-    print("wine: %d tries, %d stuck (held %s s), %d without a popup (held %s s)" % (
-        TRIES, len(stuck), stuck, len(missing), missing))
-    assert not stuck, "the popup stayed open after three clicks beside it (held %s s)" % stuck
-    assert not missing, "no popup after %d right presses (held %s s)" % (len(missing), missing)
-    print("ok")
+    check_held_tries("wine", TRIES, stuck, missing)
     return 0
 
 
