@@ -72,7 +72,7 @@ std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& 
 
   if (!have_worst) return std::nullopt;
   return Finding{worst_verdict, finding_text(worst_verdict, worst_sighting, worst_port),
-                 worst_address};
+                 worst_address, worst_port, ""};
 }
 
 }  // namespace orv

@@ -29,6 +29,10 @@ struct Finding {
   Verdict verdict;
   std::string text;     // e.g. "ALERT(h=4, s=12.4, b=4, p=443)"
   std::string address;  // the remote address text
+  int port = 0;         // the remote port
+  // The program that holds the connection ("firefox", or "firefox (user bob)"
+  // for another user's); empty where it cannot be told.
+  std::string owner;
 };
 
 // "ALERT(h=.., s=.., b=.., p=..)" or "WARN(...)", the score with one decimal,
