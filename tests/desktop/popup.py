@@ -32,31 +32,38 @@ def wait_out_menu_gap(opened=None):
 HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]
 
 
-def right_press(act, at, hold):
-    """A right press at `at` through `act` (runs one xdotool command), the
-    button held `hold` seconds (0: xdotool's instant click)."""
-    x, y = int(at[0]), int(at[1])
+def right_press(pointer, at, hold):
+    """A right press at `at` with `pointer` (a pointer.HeldPointer), the button
+    held `hold` seconds (0: xdotool's instant click). The pointer is held at
+    `at` meanwhile, as a hand holds it: the popup opens where the pointer is
+    when the program handles the press."""
+    pointer.hold(int(at[0]), int(at[1]))
     if not hold:
-        act("mousemove", x, y, "click", "3")
+        pointer.act("click", "3")
         return
-    act("mousemove", x, y, "mousedown", "3")
+    pointer.act("mousedown", "3")
     time.sleep(hold)
-    act("mouseup", "3")
+    pointer.act("mouseup", "3")
 
 
-def held_popup_tries(d, tries, core, act, close_aside, after=None):
+def held_popup_tries(d, tries, core, pointer, close_aside, after=None):
     """Opens the popup `tries` times by right presses on the orb's core, held
     each of HOLDS in turn, and closes it each time with `close_aside(corner)`
     (the popup's top-left corner), which raises AssertionError when it stays; `after(hold)` checks what must
-    hold once it is closed. core(): where the core is now; act: as for
+    hold once it is closed. core(): where the core is now; pointer: as for
     right_press. Returns (stuck, missing): the holds of the try whose popup
     stayed (the tries end there: a popup stays until its own button is
     clicked), and of those that opened none."""
     stuck, missing = [], []
     for i in range(tries):
         hold = HOLDS[i % len(HOLDS)]
-        at = core()
-        right_press(act, at, hold)
+        try:
+            at = core()
+        except AssertionError as e:
+            d.screenshot("popup_tries_no_core_%d" % i)
+            raise AssertionError("try %d of %d, after a popup held %s s: %s" % (
+                i + 1, tries, HOLDS[(i - 1) % len(HOLDS)], e))
+        right_press(pointer, at, hold)
         corner = (int(at[0]) + 8, int(at[1]) + 8)
         try:
             d.wait_for(lambda: popup_text_extent(d.screenshot(), corner), 5, "")

@@ -50,7 +50,7 @@ def main():
                 assert witness.kept_front(), "held %.2f s: the user's window lost the " \
                     "foreground: %s" % (hold, witness.lines())
 
-            stuck, missing = held_popup_tries(d, TRIES, core, pointer.act, close_aside, kept_front)
+            stuck, missing = held_popup_tries(d, TRIES, core, pointer, close_aside, kept_front)
         finally:
             pointer.close()
     check_held_tries("wine", TRIES, stuck, missing)
