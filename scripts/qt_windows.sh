@@ -6,6 +6,9 @@
 #
 #   scripts/qt_windows.sh          build the cache if missing; prints its path
 #   scripts/qt_windows.sh --path   prints the cache path, builds nothing
+#   scripts/qt_windows.sh --configure-options
+#                                  prints the options given to Qt's configure,
+#                                  one a line (the third-party notices name them)
 #
 # The result lives outside the work tree, keyed by version and options, so any
 # work tree (and CI, which runs on the same machine) finds it and a second run
@@ -43,6 +46,10 @@ key=$(printf '%s\n' "$version" "$recipe_rev" "${configure_opts[@]}" "${modules[@
   sha256sum | cut -c1-12)
 prefix=$cache_root/qt-$version-win64-static-$key
 
+if [ "${1:-}" = --configure-options ]; then
+  printf '%s\n' "${configure_opts[@]}"
+  exit 0
+fi
 if [ "${1:-}" = --path ]; then
   echo "$prefix"
   exit 0

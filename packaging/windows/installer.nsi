@@ -1,8 +1,11 @@
 ; The Windows installer: one program for the whole machine, under Program Files.
 ;   makensis -DVERSION=1.2.3 -DEXE=path\orvalune-watcher.exe -DICON=path\icon.ico
-;            -DOUTFILE=path\setup.exe installer.nsi
-; Installs a Start-menu entry, optionally starts the program at every login
-; (checked by default), and registers an uninstaller with Apps & features.
+;            -DDOCS=dir -DPAGE_BMP=path\page.bmp -DOUTFILE=path\setup.exe installer.nsi
+; DOCS holds LICENSE.txt, THIRD-PARTY-NOTICES.txt and README.txt, installed
+; beside the program; PAGE_BMP is the Welcome and Finish pages' 164x314 picture.
+; Installs Start-menu entries for the program and its README, optionally
+; starts the program at every login (checked by default), and registers an
+; uninstaller with Apps & features.
 ; Silent: setup.exe /S (with start at login), uninstall.exe /S (keeps the data
 ; folder; add /REMOVEDATA to delete it too).
 
@@ -23,6 +26,7 @@ RequestExecutionLevel admin
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvaluneWatcher"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define RUN_VALUE "OrvaluneWatcher"
+!define README_LINK "$SMPROGRAMS\${NAME} Read Me.lnk"
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
@@ -40,9 +44,13 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PAGE_BMP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${PAGE_BMP}"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${NAME} now"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartAsUser
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${DOCS}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -74,6 +82,9 @@ Section "${NAME}" SecProgram
   !insertmacro END_RUNNING
   SetOutPath "$INSTDIR"
   File "/oname=${EXE_NAME}" "${EXE}"
+  File "${DOCS}/LICENSE.txt"
+  File "${DOCS}/THIRD-PARTY-NOTICES.txt"
+  File "${DOCS}/README.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; The data folder is shared by everyone who logs in: made here, writable by
@@ -84,6 +95,7 @@ Section "${NAME}" SecProgram
   Pop $0
 
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\${EXE_NAME}"
+  CreateShortcut "${README_LINK}" "$INSTDIR\README.txt"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -110,7 +122,7 @@ Section "-forget autostart"
 SectionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "The program and its Start-menu entry."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "The program, its licence, notices and README, and their Start-menu entries."
   !insertmacro MUI_DESCRIPTION_TEXT ${SecAutostart} "Start ${NAME} whenever someone logs in."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
@@ -119,16 +131,27 @@ Section "un.${NAME}" UnSecProgram
   !insertmacro END_RUNNING
   DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
   Delete "$SMPROGRAMS\${NAME}.lnk"
+  Delete "${README_LINK}"
   Delete "$INSTDIR\${EXE_NAME}"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
+  Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 
 ; Off unless asked for: the log and the pattern database are the user's.
-Section /o "un.My data (the event log and the pattern database)" SecData
+; Note: a short name, said in full by its description: the components list
+; cuts a longer one off at its edge.
+Section /o "un.My data" SecData
   RMDir /r "$APPDATA\${DATA_DIR}"
 SectionEnd
+
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${UnSecProgram} "The program, its Start-menu and login entries."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecData} "Also delete the event log and the pattern database in $APPDATA\${DATA_DIR}. Left unticked, they stay for a later install."
+!insertmacro MUI_UNFUNCTION_DESCRIPTION_END
 
 ; After the sections: it selects one of them.
 Function un.onInit

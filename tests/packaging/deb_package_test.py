@@ -1,6 +1,8 @@
 """The Debian package end to end: build it, check it with lintian and the
 desktop and AppStream validators, install it, check that a session starts it at
-login unless the user turned that off, start the installed program from its menu
+login unless the user turned that off, read its licence (a machine-readable
+copyright file with LICENSE's text) and its README (the users' part of the
+tree's), start the installed program from its menu
 entry's and its login entry's command on an Xvfb of its own, find its log and
 database in the user's state folder (never in the current folder or an inherited
 ProgramData), end it with Esc, then remove and purge the package.
@@ -14,6 +16,7 @@ only ones it sees.
 
 import configparser
 import fcntl
+import gzip
 import json
 import os
 import shlex
@@ -33,6 +36,7 @@ PACKAGE = "orvalune-watcher"
 MENU_ENTRY = "/usr/share/applications/orvalune-watcher.desktop"
 LOGIN_ENTRY = "/etc/xdg/autostart/orvalune-watcher.desktop"
 METAINFO = "/usr/share/metainfo/org.orvalune.watcher.metainfo.xml"
+DOC = "/usr/share/doc/orvalune-watcher"
 SKIP = 77
 
 # How the entry is started, and where its data must land, relative to HOME.
@@ -79,6 +83,47 @@ def check_static(deb):
     errors = [t for t in tags if t.startswith("E:")]
     assert not errors, "lintian errors:\n" + "\n".join(errors)
     print("lintian: %d tags, no error%s" % (len(tags), "".join("\n  " + t for t in tags)))
+
+
+def dep5(path):
+    """The paragraphs of a machine-readable copyright file, each {field: value}
+    with continuation lines joined and " ." read as a blank line."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    paragraphs = []
+    for block in text.strip("\n").split("\n\n"):
+        fields, name = {}, None
+        for line in block.splitlines():
+            if line.startswith(" "):
+                fields[name] += "\n" + ("" if line == " ." else line[1:])
+            else:
+                name, value = line.split(":", 1)
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+def check_docs():
+    with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as f:
+        licence = f.read()
+    header, files, text = dep5(os.path.join(DOC, "copyright"))
+    assert header["Format"].startswith("https://www.debian.org/doc/packaging-manuals/"
+                                       "copyright-format/1.0"), header
+    assert files["Files"] == "*" and files["License"] == "Expat", files
+    assert "Copyright (c) " + files["Copyright"] + "\n" in licence, files["Copyright"]
+    # The licence paragraph: its name, then LICENSE's text below its title and holders.
+    assert text["License"].startswith("Expat\n"), text
+    assert licence.endswith("\n\n" + text["License"][len("Expat\n"):] + "\n"), text
+    with gzip.open(os.path.join(DOC, "README.md.gz"), "rt", encoding="utf-8") as f:
+        readme = f.read()
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        users = f.read().split("\n# For developers\n")[0]
+    assert readme.startswith("# ORVALUNE WATCHER\n"), readme[:200]
+    assert "scripts/test.sh" not in readme, "the README names the developers' commands"
+    # All of the users' part after the opening sentence and the commands.
+    assert users.endswith(readme[readme.index("\n## Installing\n"):]), "README.md.gz is cut"
+    with open(METAINFO, encoding="utf-8") as f:
+        assert "<project_license>MIT</project_license>" in f.read()
 
 
 def check_installed_files():
@@ -209,6 +254,7 @@ def main():
             apt_get("install", "--no-install-recommends", os.path.abspath(deb))
             files = run(["dpkg-query", "-L", PACKAGE]).splitlines()
             check_installed_files()
+            check_docs()
             check_login_choice()
             data_dirs = []
             with Desktop() as d:

@@ -10,13 +10,16 @@
   program file and no entry behind, but keeps the data folder;
 - installed again, the program started as the Start menu starts it runs, and
   uninstall.exe /S /REMOVEDATA ends it and removes the data folder too;
-- the portable zip holds the shipped executable alone, whose version block
-  names the version.
+- the portable zip holds the shipped executable, whose version block names
+  the version, and beside it, as in the install folder, the licence, the
+  third-party notices and the users' README, each the tree's text with
+  Windows line ends (the README also on the Start menu).
 What Wine cannot show is printed with the result (NOT_SHOWN).
 """
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,8 +30,11 @@ from wine_desk import WINE, WINESERVER, WineDesktop  # noqa: E402
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvaluneWatcher"
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
-SHORTCUT = ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
-            "ORVALUNE WATCHER.lnk")
+START_MENU = ("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")
+SHORTCUTS = ["ORVALUNE WATCHER.lnk", "ORVALUNE WATCHER Read Me.lnk"]
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+EXE = "orvalune-watcher.exe"
+DOCS = ["LICENSE.txt", "README.txt", "THIRD-PARTY-NOTICES.txt"]
 
 
 NOT_SHOWN = [
@@ -71,11 +77,41 @@ def uninstall(d, *options):
     d.wait_for(lambda: not os.path.exists(install_dir), 60, "the install folder to go")
 
 
+def tree_text(name):
+    """What a shipped text file must say: LICENSE and THIRD-PARTY-NOTICES as
+    they are; of README.md its users' part, up to its developers' heading and
+    without the developers' commands after its opening sentence."""
+    with open(os.path.join(ROOT, name), encoding="utf-8") as f:
+        text = f.read()
+    if name != "README.md":
+        return text
+    text = text[:text.index("\n# For developers\n")]
+    return re.sub(r"\n\n(    [^\n]*\n)+", "\n", text, count=1)
+
+
+def check_docs(read):
+    """The shipped text files, read(name) giving each one's bytes."""
+    for name, source in (("LICENSE.txt", "LICENSE"), ("README.txt", "README.md"),
+                         ("THIRD-PARTY-NOTICES.txt", "THIRD-PARTY-NOTICES")):
+        data = read(name)
+        assert b"\n" not in data.replace(b"\r\n", b""), name + ": a line not ended by CRLF"
+        assert data.decode("utf-8").replace("\r\n", "\n") == tree_text(source), \
+            name + " is not the tree's " + source
+    readme = read("README.txt").decode("utf-8")
+    assert "## Uninstalling" in readme and "scripts/test.sh" not in readme, readme[:400]
+
+
 def check_installed(d, version):
     install_dir = d.drive_c("Program Files", "OrvaluneWatcher")
-    assert sorted(os.listdir(install_dir)) == ["orvalune-watcher.exe", "uninstall.exe"], \
+    assert sorted(os.listdir(install_dir)) == sorted([EXE, "uninstall.exe"] + DOCS), \
         os.listdir(install_dir)
-    assert os.path.isfile(d.drive_c(*SHORTCUT)), "no Start-menu entry"
+
+    def read(name):
+        with open(os.path.join(install_dir, name), "rb") as f:
+            return f.read()
+    check_docs(read)
+    for link in SHORTCUTS:
+        assert os.path.isfile(d.drive_c(*START_MENU, link)), "no Start-menu entry " + link
     exe = r"C:\Program Files\OrvaluneWatcher\orvalune-watcher.exe"
     assert reg_query(d, RUN_KEY, "OrvaluneWatcher") == '"%s"' % exe, \
         reg_query(d, RUN_KEY, "OrvaluneWatcher")
@@ -91,7 +127,8 @@ def check_installed(d, version):
 
 def check_gone(d):
     assert not os.path.exists(d.drive_c("Program Files", "OrvaluneWatcher"))
-    assert not os.path.exists(d.drive_c(*SHORTCUT)), "the Start-menu entry stayed"
+    for link in SHORTCUTS:
+        assert not os.path.exists(d.drive_c(*START_MENU, link)), "stayed: " + link
     assert reg_query(d, RUN_KEY, "OrvaluneWatcher") is None, "the start-at-login entry stayed"
     assert reg_query(d, UNINSTALL_KEY) is None, "the Apps & features entry stayed"
 
@@ -126,8 +163,9 @@ def check_zip(path, shipped, version):
     with open(shipped, "rb") as f:
         exe = f.read()
     with zipfile.ZipFile(path) as z:
-        assert z.namelist() == ["orvalune-watcher.exe"], z.namelist()
-        assert z.read("orvalune-watcher.exe") == exe, "the zip's executable differs"
+        assert sorted(z.namelist()) == sorted([EXE] + DOCS), z.namelist()
+        assert z.read(EXE) == exe, "the zip's executable differs"
+        check_docs(z.read)
     # The version block's strings are UTF-16, each key followed by its value.
     for key, value in (("ProductName", "ORVALUNE WATCHER"), ("ProductVersion", version)):
         pair = (key + "\0").encode("utf-16-le")
