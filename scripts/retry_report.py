@@ -6,7 +6,8 @@
 Both files are ctest's --output-junit reports. For each test that failed in
 FIRST and passed in RETRY it prints one line,
 "PASSED ON RETRY: <test>: <the first run's failure line>", where the failure
-line is the last line the test printed (a Python test's assertion message).
+line is the last verdict the test printed ("FAIL ..." or an exception's
+message), else its last line.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -19,8 +20,11 @@ def cases(path):
 def failure_line(case):
     lines = [l.strip() for l in (case.findtext("system-out") or "").splitlines()]
     lines = [l for l in lines if l]
-    if lines:
-        return lines[-1]
+    # A check's own verdict ("FAIL  what: why") or an exception's last line,
+    # rather than what a test prints after it (where its screenshots are).
+    said = [l for l in lines if l.startswith("FAIL") or "Error" in l.split(":")[0]]
+    if said or lines:
+        return (said or lines)[-1]
     # ctest records no output for a test it ended at its timeout.
     return "failed after %.0f s with no output" % float(case.get("time") or 0)
 
