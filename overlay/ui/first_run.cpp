@@ -39,9 +39,11 @@ void tell_first_run(Watcher& watcher, QSystemTrayIcon* tray, int delay_ms) {
   QTimer::singleShot(delay_ms, &watcher, [&watcher, icon, tray] {
     const FirstRunNote note = first_run_note(tray != nullptr);
     if (tray) {
+      // Note: no icon of its own. Qt hands a StatusNotifier host the
+      // message's icon to show in the tray's place while the message is up,
+      // so the orb would be a stock icon, or frozen, meanwhile.
       if (icon)
-        icon->showMessage(note.title, note.body, QSystemTrayIcon::Information,
-                          FIRST_RUN_NOTE_SHOW_MS);
+        icon->showMessage(note.title, note.body, QSystemTrayIcon::NoIcon, FIRST_RUN_NOTE_SHOW_MS);
       return;
     }
     // A bubble taken by chatter a moment before is waited out, a few times.
