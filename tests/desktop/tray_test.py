@@ -460,13 +460,20 @@ def open_menu(d, host, icon, name, hold=None):
     else:
         d.xdotool("mousemove", x, y, "click", 3)
     at = d.wait_for(lambda: host.menu(d), 5, "the menu (%s)" % name)
+    # The hand goes on from the icon, beside the menu: a pointer left resting
+    # on the icon brings up the host's tooltip, over the menu.
+    d.xdotool("mousemove", at[0] - 40 if at[0] > 60 else at[0] + at[2] + 40,
+              at[1] + at[3] // 2)
     seen = [None]
 
     def rows():
         seen[0] = menu_rows(d.screenshot(name), at)
         return seen[0] if len(seen[0]) == len(ENTRIES) else None
     try:
-        return at, dict(zip(ENTRIES, d.wait_for(rows, 5, "")))
+        # Note: the companion passes over the desktop on patrol, and its layer
+        # is above every window, the menu of another program (a StatusNotifier
+        # host's) included: a glimpse of the menu may miss an entry it covers.
+        return at, dict(zip(ENTRIES, d.wait_for(rows, 10, "")))
     except AssertionError:
         raise AssertionError("%s: the menu at %s shows %s" % (name, at, seen[0]))
 
