@@ -11,12 +11,13 @@ std::string DATA_DIR;
 std::string LOG_PATH;
 std::string AI_DB_PATH;
 std::string DATA_NOTICE;
+bool DATA_FIRST_RUN = false;
 
 namespace {
 
 DataPaths paths_in(const std::string& dir) {
   return {dir, join_path(dir, "OrvaluneWatcher_log.txt"),
-          join_path(dir, "OrvaluneWatcher_ai_db.json"), ""};
+          join_path(dir, "OrvaluneWatcher_ai_db.json"), "", false};
 }
 
 // `dir` as a user finds it: absolute, so a tooltip does not say "./OrvaluneWatcher".
@@ -32,8 +33,12 @@ DataPaths resolve_data_paths(const std::optional<std::string>& program_data) {
   FileSystem& fs = current_file_system();
   const std::string wanted = join_path(program_data.value_or("."), "OrvaluneWatcher");
   DataPaths p = paths_in(wanted);
-  if (fs.make_directories(wanted) && fs.append(p.log_path, "")) return p;
+  if (fs.make_directories(wanted)) {
+    p.first_run = !fs.exists(p.log_path);
+    if (fs.append(p.log_path, "")) return p;
+  }
   p = paths_in(".");
+  p.first_run = !fs.exists(p.log_path);
   if (!fs.append(p.log_path, ""))
     p.notice = "nothing is saved: " + shown(wanted) + " cannot be written";
   return p;
@@ -45,6 +50,7 @@ void settle_data_paths() {
   LOG_PATH = p.log_path;
   AI_DB_PATH = p.ai_db_path;
   DATA_NOTICE = p.notice;
+  DATA_FIRST_RUN = p.first_run;
 }
 
 bool remake_data_dir(FileSystem& fs) {

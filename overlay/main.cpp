@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QLocale>
 #include <atomic>
 #include <cstdio>
 
 #include "core/data_dir.h"
 #include "core/event_log.h"
+#include "overlay/ui/first_run.h"
 #include "overlay/ui/hard_key_watcher.h"
+#include "overlay/ui/resources.h"
 #include "overlay/ui/right_click_filter.h"
 #include "overlay/ui/tray_icon.h"
 #include "overlay/ui/watcher.h"
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(true);
+  // The menus and windows in the system's language, English where it has none.
+  orv::install_translation(QLocale::system());
 
   orv::Watcher watcher;
   watcher.show();
@@ -74,8 +79,12 @@ int main(int argc, char** argv) {
 
   orv::HardKeyWatcher keys(&app, &watcher);
 
-  // The way back on while switched off, where the desktop has a tray.
+  // The way back on while switched off, where the desktop has a tray; and
+  // the way out (its menu's Quit) where Esc cannot be heard.
   orv::TrayIcon tray(watcher);
+
+  if (orv::DATA_FIRST_RUN)
+    orv::tell_first_run(watcher, QSystemTrayIcon::isSystemTrayAvailable() ? &tray.icon : nullptr);
 
   return app.exec();
 }

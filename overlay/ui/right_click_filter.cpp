@@ -1,5 +1,6 @@
 #include "overlay/ui/right_click_filter.h"
 
+#include <QApplication>
 #include <QMetaObject>
 #include <QMouseEvent>
 
@@ -16,6 +17,9 @@ bool GlobalRightClickFilter::eventFilter(QObject*, QEvent* event) {
     QMetaObject::invokeMethod(
         watcher,
         [w = watcher] {
+          // A menu of the program took the press (the tray icon's, opened
+          // by this very press): the popup is not what was asked for.
+          if (QApplication::activePopupWidget()) return;
           try {
             w->show_onoff_menu();
           } catch (...) {

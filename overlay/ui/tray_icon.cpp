@@ -59,10 +59,14 @@ QIcon orb_icon(Watcher& w) {
   return icon;
 }
 
-QString tray_tooltip(GuardState state, bool on, const QString& notice) {
+QString tray_tooltip(GuardState state, bool on, const QString& notice, const RecentFinding* last) {
   QString text = QString("ORVALUNE WATCHER: %1, %2")
                      .arg(QString::fromUtf8(state_text(state)),
                           on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+  if (last && state != GuardState::guard) {
+    text += "\nlast: " + endpoint_text(last->address, last->port);
+    if (!last->owner.isEmpty()) text += ", " + last->owner;
+  }
   if (!notice.isEmpty()) text += '\n' + notice;
   return text;
 }
@@ -79,26 +83,36 @@ QRect from_native_pixels(const QRect& native, const std::vector<ScreenScale>& sc
   return native;
 }
 
-TrayIcon::TrayIcon(Watcher& watcher) : QObject(nullptr), watcher_(watcher) {
+TrayIcon::TrayIcon(Watcher& watcher) : QObject(nullptr), menu(watcher), watcher_(watcher) {
   _refresh();
   connect(&watcher_, &Watcher::look_changed, this, &TrayIcon::_refresh);
+  connect(&watcher_, &Watcher::finding_added, this, &TrayIcon::_refresh_tooltip);
   connect(&icon, &QSystemTrayIcon::activated, this, &TrayIcon::_activated);
+  // Note: set before the icon shows, so that a StatusNotifier host learns of
+  // the exported menu with the icon itself.
+  icon.setContextMenu(&menu);
   icon.show();
 }
 
 void TrayIcon::_refresh() {
   icon.setIcon(orb_icon(watcher_));
+  _refresh_tooltip();
+}
+
+void TrayIcon::_refresh_tooltip() {
+  const RecentFinding* last = watcher_.recent.empty() ? nullptr : &watcher_.recent.list().front();
   icon.setToolTip(
-      tray_tooltip(watcher_.state, watcher_.visible_on, QString::fromStdString(DATA_NOTICE)));
+      tray_tooltip(watcher_.state, watcher_.visible_on, QString::fromStdString(DATA_NOTICE), last));
 }
 
 void TrayIcon::_activated(QSystemTrayIcon::ActivationReason why) {
   // Note: opened at once, not queued as the right press on the orb is. The
   // icon's press is handled here after Qt has routed it (an X11 tray icon is one
-  // of the program's windows), so no popup exists yet to take it; the right
-  // press also reaches the right-click filter, whose queued opening at the
-  // pointer then finds this popup open and does nothing.
-  if (why != QSystemTrayIcon::Trigger && why != QSystemTrayIcon::Context) return;
+  // of the program's windows), so no popup exists yet to take it. The other
+  // button's click (Context) is the menu's, which Qt opens itself; that right
+  // press also reaches the right-click filter, whose queued opening then finds
+  // the menu open and does nothing.
+  if (why != QSystemTrayIcon::Trigger) return;
   // Note: on Windows the icon reports a click when the button comes up, and the
   // press of that click, outside the open popup, has already closed it: a click
   // on the icon while its popup is open closes it, as on X11, where the popup

@@ -2,12 +2,14 @@
 // The companion's icon in the desktop's system tray (the X11 XEmbed tray or a
 // StatusNotifier host, Windows' notification area): the orb in the colour of the
 // guard state, faded while switched off, with a tooltip naming the program, the
-// state and ON/OFF. A click on it, either button, opens the ON/OFF popup beside
-// it. While switched off the companion shows nothing at all, so this is the way
+// state and ON/OFF (and while warn or alert the last finding). A left click on
+// it opens the ON/OFF popup beside it; the other click, its menu (TrayMenu).
+// While switched off the companion shows nothing at all, so this is the way
 // back on that a user can find. Where the desktop has no tray nothing shows; Qt
 // puts the icon in place when a tray appears later.
 //
-// The icon is redrawn only when the state or the switch changes, never per frame.
+// The icon is redrawn only when the state or the switch changes, never per
+// frame; the tooltip with it, and again at each finding.
 
 #include <QIcon>
 #include <QObject>
@@ -19,6 +21,8 @@
 
 #include "overlay/model/desktop_map.h"
 #include "overlay/model/guard_state.h"
+#include "overlay/model/recent_findings.h"
+#include "overlay/ui/tray_menu.h"
 
 namespace orv {
 
@@ -31,9 +35,13 @@ class TrayIcon : public QObject {
   explicit TrayIcon(Watcher& watcher);
 
   QSystemTrayIcon icon;
+  TrayMenu menu;
 
  private:
+  // Every change of the state or the switch comes here (the watcher's
+  // look_changed): icon and tooltip together.
   void _refresh();
+  void _refresh_tooltip();
   void _activated(QSystemTrayIcon::ActivationReason why);
   // Where the icon is on the desktop, in the program's coordinates; where the
   // tray does not say (a StatusNotifier host), the pointer that clicked it.
@@ -48,10 +56,13 @@ class TrayIcon : public QObject {
 // guard state, at the sizes trays ask for; faded while switched off.
 QIcon orb_icon(Watcher& w);
 
-// "ORVALUNE WATCHER: <state>, ON" or "..., OFF", and on a line of its own the
-// `notice` when there is one (nothing can be saved): the tray is where a user
-// looks, the program having no window to say it in.
-QString tray_tooltip(GuardState state, bool on, const QString& notice = QString());
+// "ORVALUNE WATCHER: <state>, ON" or "..., OFF"; while warn or alert, given
+// the `last` finding, a line naming its address, port and program (where
+// known); and on a line of its own the `notice` when there is one (nothing can
+// be saved): the tray is where a user looks, the program having no window to
+// say it in.
+QString tray_tooltip(GuardState state, bool on, const QString& notice = QString(),
+                     const RecentFinding* last = nullptr);
 
 // `native` (in the system's own pixels, as Qt 5 reports the icon's place on
 // Windows) in device-independent pixels, on the screen that holds its centre;

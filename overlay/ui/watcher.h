@@ -29,6 +29,7 @@
 #include "overlay/model/guard_state.h"
 #include "overlay/model/motion.h"
 #include "overlay/model/random_source.h"
+#include "overlay/model/recent_findings.h"
 #include "overlay/platform/pointer_source.h"
 #include "watch/connection_lister.h"
 #include "watch/pattern_brain.h"
@@ -110,6 +111,10 @@ class Watcher : public QWidget {
   // opened (one is open already, or the last opened a moment ago).
   QWidget* show_onoff_menu(const QRect& beside = QRect());
   void apply(bool state);
+  // The switch flipped from outside the popup (the tray's menu): refused,
+  // returning false, while a popup is open, whose button still shows the state
+  // it was opened with; else apply(!visible_on).
+  bool flip_switch();
 
   // The connection watch.
   void scan();
@@ -185,11 +190,16 @@ class Watcher : public QWidget {
   orv::PatternBrain brain;   // the pattern store, loaded from AI_DB_PATH when the watcher is made
   // The lister settled at start; nullptr: the watch is off for the run.
   orv::ConnectionLister* lister = orv::connection_lister();
+  RecentFindings recent;  // the last findings of the run, newest first
 
  signals:
   // The guard state or the on/off switch changed: what a view of them (the
   // tray icon) shows.
   void look_changed();
+  // A scan's finding went into `recent`.
+  void finding_added();
+  // patrol_forced changed.
+  void patrol_changed();
 
  protected:
   bool event(QEvent* e) override;

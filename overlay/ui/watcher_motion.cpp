@@ -70,6 +70,7 @@ void Watcher::toggle_patrol() {
     _reset_to_mouse();
     say_patrol(QString::fromUtf8("<b>순찰 모드</b> OFF"));
   }
+  emit patrol_changed();
 }
 
 }  // namespace orv

@@ -28,6 +28,12 @@ QWidget* Watcher::show_onoff_menu(const QRect& beside) {
   return popup;
 }
 
+bool Watcher::flip_switch() {
+  if (_menu_open) return false;
+  apply(!visible_on);
+  return true;
+}
+
 void Watcher::apply(bool on) {
   const bool was_on = visible_on;
   visible_on = on;

@@ -1,3 +1,5 @@
+#include <QDateTime>
+
 #include "core/clock.h"
 #include "core/event_log.h"
 #include "overlay/ui/watcher.h"
@@ -16,6 +18,9 @@ void Watcher::scan() {
         QString::fromStdString(worst->text) +
         "<br><span style='opacity:.9'>IP: " + QString::fromStdString(worst->address) + "</span>");
     orv::log(worst->text + " ip=" + worst->address);
+    recent.add({QDateTime::currentDateTime(), alert, QString::fromStdString(worst->address),
+                worst->port, QString::fromStdString(worst->owner)});
+    emit finding_added();
   } else if (state != GuardState::guard && orv::wall_seconds() > state_until) {
     _set_state(GuardState::guard);
   }

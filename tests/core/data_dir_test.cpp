@@ -96,6 +96,34 @@ TEST_F(DataDirTest, UnsetOrEmptyMeansTheFolderInsideTheWorkingDirectory) {
   }
 }
 
+// A first run is told by the log being absent before the start opens it
+// (which creates it): so the next start, in the same place, is not one.
+TEST_F(DataDirTest, FirstRunIsALogThatWasNotThereYet) {
+  testing::write_all(tmp_.file("in-the-way"), "a file where the folder would be");
+  static const struct {
+    const char* what;
+    std::string program_data;
+    std::string log_before;  // empty: no log before the first start
+  } cases[] = {
+      {"fresh data folder", tmp_.file("fresh"), ""},
+      {"log left by an earlier run", tmp_.file("earlier"), "[2024-01-01 00:00:00] x\n"},
+      {"an empty log", tmp_.file("empty"), "-"},
+      {"in the working directory instead", tmp_.file("in-the-way"), ""},
+  };
+  for (const auto& c : cases) {
+    if (!c.log_before.empty()) {
+      fs::create_directories(fs::u8path(c.program_data) / "OrvaluneWatcher");
+      testing::write_all(
+          join_path(join_path(c.program_data, "OrvaluneWatcher"), "OrvaluneWatcher_log.txt"),
+          c.log_before == "-" ? "" : c.log_before);
+    }
+    const DataPaths first = resolve_data_paths(c.program_data);
+    EXPECT_EQ(first.first_run, c.log_before.empty()) << c.what;
+    EXPECT_TRUE(fs::exists(fs::u8path(first.log_path))) << c.what;
+    EXPECT_FALSE(resolve_data_paths(c.program_data).first_run) << c.what << ", second start";
+  }
+}
+
 TEST(JoinPath, EmptyParentAndSeparators) {
 #ifdef _WIN32
   const std::string sep = "\\";

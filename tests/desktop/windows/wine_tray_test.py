@@ -9,7 +9,12 @@ the real pointer:
   the icon itself, which does not open it again;
 - switched off through the orb's own popup, the icon fades, and a click on it
   opens the popup, now "OFF", whose click switches the companion back on;
-- switched off through the popup opened from the icon, the icon fades again.
+- switched off through the popup opened from the icon, the icon fades again;
+- a right click on the icon (instant and held) opens its menu, with the
+  findings entry greyed while there are none; its entries switch the
+  companion off and on and force the patrol on and off, and Quit ends the
+  program with its log line. (The exit code is explorer's here, the program
+  being started inside Wine's desktop: program_test.py reads it for Esc.)
 """
 
 import os
@@ -24,7 +29,8 @@ from pointer import HeldPointer, jiggle  # noqa: E402
 from popup import POPUP_H, POPUP_W, wait_out_menu_gap  # noqa: E402
 from popup_test import open_popup  # noqa: E402
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
-from tray_test import blue, centre, check_beside, open_from_icon, popup  # noqa: E402
+from tray_test import (Trayer, blue, centre, check_beside, choose, open_menu,  # noqa: E402
+                       open_from_icon, popup)
 
 SCREEN = (1280, 800)
 TASKBAR = 30  # the strip along the bottom that holds Wine's taskbar
@@ -128,7 +134,42 @@ def main():
         switch_at(d, at, "off")
         d.wait_for(lambda: blue(d.screenshot("wine_tray_off"), icon) < on_blue * 0.8, 5,
                    "the icon fading")
+
+        check_menu(d, icon, on_blue)
     print("ok")
+
+
+class Taskbar(Trayer):
+    """Wine's taskbar: the menu is a window of the program, as in an XEmbed tray."""
+
+    def __init__(self):
+        pass
+
+
+def check_menu(d, icon, on_blue):
+    host = Taskbar()
+    wait_out_menu_gap()
+    at, rows = open_menu(d, host, icon, "wine_tray_menu")
+    assert not rows["findings"][1], "findings usable with none: %s" % rows
+    d.xdotool("mousemove", 640, 300, "click", 1)
+    d.wait_for(lambda: host.menu(d) is None, 5, "the menu closing")
+    # Switched off before: on again, off and on, the presses held too.
+    choose(d, host, icon, "switch", "wine_tray_menu_on", "0.15")
+    d.wait_for(lambda: blue(d.screenshot(), icon) > on_blue * 0.9, 5, "the icon back")
+    choose(d, host, icon, "switch", "wine_tray_menu_off", "0.05")
+    d.wait_for(lambda: blue(d.screenshot(), icon) < on_blue * 0.8, 5, "the icon fading")
+    choose(d, host, icon, "switch", "wine_tray_menu_on_again", "0.3")
+    d.wait_for(lambda: blue(d.screenshot(), icon) > on_blue * 0.9, 5, "the icon back")
+    lines = len(d.log_lines())
+    choose(d, host, icon, "patrol", "wine_tray_menu_patrol_on")
+    choose(d, host, icon, "patrol", "wine_tray_menu_patrol_off")
+    d.wait_for(lambda: [l.split("] ", 1)[1] for l in d.log_lines()[lines:]] ==
+               ["PATROL FORCED ON", "PATROL FORCED OFF"], 3,
+               "the patrol's two lines: %s" % d.log_lines()[lines:])
+    choose(d, host, icon, "quit", "wine_tray_menu_quit")
+    d.wait_for(lambda: d.log_lines()[-1].endswith("] EXIT from tray menu"), 5,
+               "the EXIT line: %s" % d.log_lines()[-3:])
+    d.wait_for(lambda: not d.program_windows(), 10, "the program's windows gone")
 
 
 if __name__ == "__main__":

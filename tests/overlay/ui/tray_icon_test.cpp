@@ -114,13 +114,14 @@ TEST_F(TrayTest, FollowsTheStateAndTheSwitch) {
   EXPECT_EQ(image_of(tray.icon.icon()), guard);
 }
 
-TEST_F(TrayTest, EitherButtonOpensThePopupOnlyOnce) {
+// The other button's click is the menu's, which Qt opens by itself.
+TEST_F(TrayTest, LeftClickOpensThePopupOnlyOnce) {
   TrayIcon tray(w);
   static const struct {
     QSystemTrayIcon::ActivationReason why;
     bool opens;
   } cases[] = {{QSystemTrayIcon::Trigger, true},
-               {QSystemTrayIcon::Context, true},
+               {QSystemTrayIcon::Context, false},
                {QSystemTrayIcon::MiddleClick, false},
                {QSystemTrayIcon::DoubleClick, false}};
   int64_t t = 0;
