@@ -46,9 +46,16 @@ class Control:
 
 
 def controls(d):
-    out = subprocess.run([WINE_EXEC, d.prefix, os.environ["ORV_WINDOW_TEXTS"], TITLE],
-                         env=d.wine_env, capture_output=True, text=True, timeout=60)
-    return [Control(l) for l in out.stdout.splitlines() if l.count("\t") >= 6]
+    # Note: into a file, not a pipe: a Wine helper process that this call
+    # happens to start (its services, while the first program of the prefix
+    # comes up) inherits the output and holds a pipe open for good.
+    path = os.path.join(d.tmp, "window_texts.txt")
+    with open(path, "w") as out:
+        subprocess.run([WINE_EXEC, d.prefix, os.environ["ORV_WINDOW_TEXTS"], TITLE],
+                       env=d.wine_env, stdin=subprocess.DEVNULL, stdout=out,
+                       stderr=subprocess.DEVNULL, timeout=60)
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return [Control(l) for l in f.read().splitlines() if l.count("\t") >= 6]
 
 
 def page(d, heading):
