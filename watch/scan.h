@@ -9,6 +9,7 @@
 #include <string>
 
 #include "watch/connection_lister.h"
+#include "watch/connection_owner.h"
 #include "watch/pattern_brain.h"
 
 namespace orv {
@@ -46,7 +47,9 @@ std::string finding_text(Verdict verdict, const Sighting& s, int port);
 // score among the warnings and alerts (the later one on equal scores), or
 // nothing. A connection that fails (its record cannot be read, anything thrown
 // while handling it) is skipped; a lister that breaks off, or throws, ends the
-// listing with what was seen so far.
-std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& brain);
+// listing with what was seen so far. The finding's owner is named through
+// `owners`, for that one connection only.
+std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& brain,
+                                        ConnectionOwners& owners);
 
 }  // namespace orv
