@@ -55,23 +55,23 @@ class SleepingHolders {
   std::vector<pid_t> pids_;
 };
 
-// Started by the first benchmark that needs them, stopped when the program ends.
-SleepingHolders& holders() {
+// Started by the first benchmark that needs them, stopped when the program
+// ends; nullptr (and the benchmark skipped) when they could not all start.
+const SleepingHolders* holders(benchmark::State& state) {
   static SleepingHolders h;
-  return h;
+  if (h.complete()) return &h;
+  state.SkipWithError("could not start the holders");
+  return nullptr;
 }
 
 // The first look-up of a finding: a walk over every process.
 void BM_OwnerLookup(benchmark::State& state) {
-  SleepingHolders& h = holders();
-  if (!h.complete()) {
-    state.SkipWithError("could not start the holders");
-    return;
-  }
+  const SleepingHolders* h = holders(state);
+  if (!h) return;
   std::string owner;
   for (auto _ : state) {
     orv::ConnectionOwners owners;
-    owner = owners.owner_of("2001:db8::1", 443, h.last);
+    owner = owners.owner_of("2001:db8::1", 443, h->last);
     benchmark::DoNotOptimize(owner);
   }
   if (owner.empty()) state.SkipWithError("the holder was not found");
@@ -82,15 +82,12 @@ BENCHMARK(BM_OwnerLookup)->Unit(benchmark::kMillisecond);
 // The same connection a finding again, as one steady connection is every
 // second: the place it was found last is checked first.
 void BM_OwnerLookupAgain(benchmark::State& state) {
-  SleepingHolders& h = holders();
-  if (!h.complete()) {
-    state.SkipWithError("could not start the holders");
-    return;
-  }
+  const SleepingHolders* h = holders(state);
+  if (!h) return;
   orv::ConnectionOwners owners;
-  std::string owner = owners.owner_of("2001:db8::1", 443, h.last);
+  std::string owner = owners.owner_of("2001:db8::1", 443, h->last);
   for (auto _ : state) {
-    owner = owners.owner_of("2001:db8::1", 443, h.last);
+    owner = owners.owner_of("2001:db8::1", 443, h->last);
     benchmark::DoNotOptimize(owner);
   }
   if (owner.empty()) state.SkipWithError("the holder was not found");

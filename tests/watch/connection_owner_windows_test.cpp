@@ -12,22 +12,13 @@
 #include <string>
 
 #include "tests/support/loopback_sockets.h"
+#include "tests/support/winsock_started.h"
 #include "watch/connection_owner.h"
 
 namespace {
 
 using orv::testing::connect_pair;
 using orv::testing::LoopbackPair;
-
-class Winsock : public ::testing::Environment {
- public:
-  void SetUp() override {
-    WSADATA data;
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-  }
-  void TearDown() override { WSACleanup(); }
-};
-const auto* const winsock = ::testing::AddGlobalTestEnvironment(new Winsock);
 
 // This test program's image name, as the owner text must show it.
 std::string own_image_name() {
