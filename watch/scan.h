@@ -32,7 +32,9 @@ struct Finding {
   std::string address;  // the remote address text
   int port = 0;         // the remote port
   // The program that holds the connection ("firefox", or "firefox (user bob)"
-  // for another user's); empty where it cannot be told.
+  // for another user's; "user bob" where only the user can be told, "pid 1234"
+  // on Windows where only the process id can); empty where nothing can be told.
+  // See connection_owner.h.
   std::string owner;
 };
 
