@@ -46,6 +46,16 @@ bool become(uid_t uid) {
   return setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
 }
 
+// Whether a process started here can become `uid`: root can, a user (or the
+// root of a user namespace, where other users are not mapped) cannot.
+bool can_become(uid_t uid) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(become(uid) ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 // A client socket from [PUBLIC_ADDRESS]:`local_port` (0: any) connected to
 // `port`; an empty Socket on failure. Plain calls only: forked children use it.
 Socket connect_to(int port, int local_port = UNWATCHED_PORT) {
@@ -185,7 +195,9 @@ TEST_F(ConnectionOwnerTest, FindingNamesTheProgramHoldingItsConnection) {
       {"this program", false, PROGRAM},
       {"another user's process", true, PROGRAM + " (user nobody)"},
   };
+  const bool others = can_become(nobody_uid());
   for (const auto& c : cases) {
+    if (c.by_nobody && !others) continue;
     ASSERT_TRUE(listen_afresh()) << c.name;
     orv::testing::TempDir dir;
     orv::testing::FakeClock clock;
@@ -212,9 +224,12 @@ TEST_F(ConnectionOwnerTest, FindingNamesTheProgramHoldingItsConnection) {
     EXPECT_EQ(f->port, port) << c.name;
     EXPECT_EQ(f->owner, c.want) << c.name;
   }
+  if (!others) GTEST_SKIP() << "another user's process: this run cannot start one (not root)";
 }
 
 TEST_F(ConnectionOwnerTest, AnotherUsersProcessOutOfSightShowsTheSocketsUser) {
+  if (!can_become(nobody_uid()) || !can_become(THIRD_UID))
+    GTEST_SKIP() << "this run cannot start processes of other users (not root)";
   std::unique_ptr<Child> child = nobody_holds_one();
   ASSERT_TRUE(child->ready());
   Socket server = accept_one();
