@@ -36,10 +36,11 @@ void BM_Scan(benchmark::State& state) {
   orv::testing::ScriptedLister lister;
   lister.table = table(connections, connections / 4);
   orv::PatternBrain brain(dir.file("db.json"));
-  orv::scan_connections(lister, brain);
+  orv::ConnectionOwners owners;
+  orv::scan_connections(lister, brain, owners);
   for (auto _ : state) {
     clock.advance(1.0);
-    benchmark::DoNotOptimize(orv::scan_connections(lister, brain));
+    benchmark::DoNotOptimize(orv::scan_connections(lister, brain, owners));
   }
   state.counters["records"] = static_cast<double>(brain.size());
 }
@@ -101,10 +102,11 @@ void BM_ScanOneAddress(benchmark::State& state) {
   orv::testing::ScriptedLister lister;
   lister.table.assign(static_cast<std::size_t>(connections), {ip, 443});
   orv::PatternBrain brain(dir.file("db.json"));
+  orv::ConnectionOwners owners;
   double start = T0;
   for (auto _ : state) {
     clock.set(start);
-    benchmark::DoNotOptimize(orv::scan_connections(lister, brain));
+    benchmark::DoNotOptimize(orv::scan_connections(lister, brain, owners));
     start += 1.0;
   }
   const orv::JsonValue* burst = brain.db.find(ip)->as_object().find("burst");

@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   clock.set(1'765'000'000.0);
   PatternBrain brain(db_path);
   ScriptedLister lister;
+  orv::ConnectionOwners owners;
 
   for (int scan = 0; scan < MAX_SCANS && in.remaining_bytes() > 0; ++scan) {
     step_clock(in, clock);
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       before[ip] = {real_field(rec.as_object(), "score"), real_field(rec.as_object(), "last")};
     const double now = clock.wall_seconds();
 
-    const std::optional<orv::Finding> f = orv::scan_connections(lister, brain);
+    const std::optional<orv::Finding> f = orv::scan_connections(lister, brain, owners);
 
     if (f && (f->address.empty() || orv::is_private(f->address)))
       fail("a finding for an unwatched address: " + f->address);

@@ -57,6 +57,7 @@ class NetlinkLister final : public ConnectionLister {
     unsigned char address[16];
     int port;
     bool established;
+    SocketHolder holder;
   };
 
   bool open_socket() {
@@ -134,6 +135,8 @@ class NetlinkLister final : public ConnectionLister {
     std::memcpy(r.address, m.id.idiag_dst, sizeof r.address);
     r.port = ntohs(m.id.idiag_dport);
     r.established = m.idiag_state == TCP_ESTABLISHED;
+    r.holder.inode = m.idiag_inode;
+    r.holder.uid = m.idiag_uid;
     if (m.idiag_family == AF_INET)
       visit_remote(r, ipv4_text(r.address, address), visit);
     else if (m.idiag_family == AF_INET6)
@@ -147,6 +150,7 @@ class NetlinkLister final : public ConnectionLister {
     entry.established = r.established;
     entry.has_remote = true;
     entry.port = r.port;
+    entry.holder = r.holder;
     visit(entry);
   }
 

@@ -27,6 +27,7 @@ class TcpTableLister final : public ConnectionLister {
       entry.has_remote = true;
       entry.address = ipv4_text(reinterpret_cast<const unsigned char*>(&row.dwRemoteAddr), address);
       entry.port = port_of(row.dwRemotePort);
+      entry.holder.pid = row.dwOwningPid;
       visit(entry);
     }
 
@@ -40,6 +41,7 @@ class TcpTableLister final : public ConnectionLister {
       entry.established = row.dwState == MIB_TCP_STATE_ESTAB;
       entry.has_remote = true;
       entry.port = port_of(row.dwRemotePort);
+      entry.holder.pid = row.dwOwningPid;
       visit(entry);
     }
     return true;

@@ -45,6 +45,32 @@ std::string_view next_field(std::string_view line, std::size_t& pos) {
   return line.substr(start, pos - start);
 }
 
+// A decimal field (the uid and inode columns) into `out`; false when it is not one.
+bool read_decimal(std::string_view text, uint64_t& out) {
+  if (text.empty() || text.size() > 19) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  out = v;
+  return true;
+}
+
+// The holder columns after the state: tx_queue:rx_queue, tr:tm->when, retrnsmt,
+// uid, timeout, inode. A row without them keeps an unknown holder.
+SocketHolder read_holder(std::string_view line, std::size_t pos) {
+  for (int skip = 0; skip < 3; ++skip) next_field(line, pos);
+  uint64_t uid, inode;
+  if (!read_decimal(next_field(line, pos), uid) || uid > UINT32_MAX) return {};
+  next_field(line, pos);
+  if (!read_decimal(next_field(line, pos), inode)) return {};
+  SocketHolder h;
+  h.uid = static_cast<uint32_t>(uid);
+  h.inode = inode;
+  return h;
+}
+
 // "0100007F:0CEA" (or 32 hex digits before the colon for IPv6) into entry's
 // address text and port; false when it is not of that form.
 bool read_endpoint(std::string_view field, bool ipv6, AddressText& text, ConnectionEntry& entry) {
@@ -125,6 +151,7 @@ void parse_proc_net_tcp(std::string_view text, bool ipv6, const ConnectionVisito
     uint32_t st;
     if (!read_hex(state, st)) continue;
     entry.established = st == STATE_ESTABLISHED;
+    entry.holder = read_holder(line, pos);
     visit(entry);
   }
 }

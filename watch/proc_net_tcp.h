@@ -10,7 +10,8 @@
 namespace orv {
 
 // Visits every connection row of one table's text, with its status (state 01
-// is established) and remote endpoint. `ipv6` says which table the text is.
+// is established), remote endpoint and holder (the uid and inode columns; left
+// unknown where they do not parse). `ipv6` says which table the text is.
 // The first line is the column header. A row that does not parse is skipped.
 // Addresses are printed by the kernel as 32-bit words in the machine's own byte
 // order, so the text is read back the same way (as on the machine that wrote it).

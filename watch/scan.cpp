@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "core/clock.h"
 #include "watch/address_rules.h"
@@ -25,12 +26,14 @@ std::string finding_text(Verdict verdict, const Sighting& s, int port) {
   return out;
 }
 
-std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& brain) {
+std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& brain,
+                                        ConnectionOwners& owners) {
   double worst_score = 0.0;
   bool have_worst = false;
   Verdict worst_verdict = Verdict::warn;
   Sighting worst_sighting{};
   int worst_port = 0;
+  SocketHolder worst_holder;
   std::string worst_address;
   std::string ip;  // reused, so a sighting costs no allocation once it has grown
 
@@ -56,6 +59,7 @@ std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& 
         worst_verdict = verdict;
         worst_sighting = *s;
         worst_port = c.port;
+        worst_holder = c.holder;
         worst_address = ip;
       }
     } catch (const std::exception&) {
@@ -71,8 +75,14 @@ std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& 
   if (std::fmod(std::trunc(wall_seconds()), 2.0) == 0.0) brain.save();
 
   if (!have_worst) return std::nullopt;
+  std::string owner;
+  try {
+    owner = owners.owner_of(worst_address, worst_port, worst_holder);
+  } catch (const std::exception&) {
+    // Without a name the finding still stands.
+  }
   return Finding{worst_verdict, finding_text(worst_verdict, worst_sighting, worst_port),
-                 worst_address, worst_port, ""};
+                 worst_address, worst_port, std::move(owner)};
 }
 
 }  // namespace orv

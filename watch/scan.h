@@ -9,6 +9,7 @@
 #include <string>
 
 #include "watch/connection_lister.h"
+#include "watch/connection_owner.h"
 #include "watch/pattern_brain.h"
 
 namespace orv {
@@ -31,7 +32,9 @@ struct Finding {
   std::string address;  // the remote address text
   int port = 0;         // the remote port
   // The program that holds the connection ("firefox", or "firefox (user bob)"
-  // for another user's); empty where it cannot be told.
+  // for another user's; "user bob" where only the user can be told, "pid 1234"
+  // on Windows where only the process id can); empty where nothing can be told.
+  // See connection_owner.h.
   std::string owner;
 };
 
@@ -46,7 +49,9 @@ std::string finding_text(Verdict verdict, const Sighting& s, int port);
 // score among the warnings and alerts (the later one on equal scores), or
 // nothing. A connection that fails (its record cannot be read, anything thrown
 // while handling it) is skipped; a lister that breaks off, or throws, ends the
-// listing with what was seen so far.
-std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& brain);
+// listing with what was seen so far. The finding's owner is named through
+// `owners`, for that one connection only.
+std::optional<Finding> scan_connections(ConnectionLister& lister, PatternBrain& brain,
+                                        ConnectionOwners& owners);
 
 }  // namespace orv

@@ -32,6 +32,7 @@
 #include "overlay/model/recent_findings.h"
 #include "overlay/platform/pointer_source.h"
 #include "watch/connection_lister.h"
+#include "watch/connection_owner.h"
 #include "watch/pattern_brain.h"
 
 class QPainter;
@@ -190,7 +191,8 @@ class Watcher : public QWidget {
   orv::PatternBrain brain;   // the pattern store, loaded from AI_DB_PATH when the watcher is made
   // The lister settled at start; nullptr: the watch is off for the run.
   orv::ConnectionLister* lister = orv::connection_lister();
-  RecentFindings recent;  // the last findings of the run, newest first
+  RecentFindings recent;         // the last findings of the run, newest first
+  orv::ConnectionOwners owners;  // names the program behind each finding
 
  signals:
   // The guard state or the on/off switch changed: what a view of them (the

@@ -9,7 +9,7 @@ namespace orv {
 
 void Watcher::scan() {
   if (!lister || !visible_on) return;
-  const std::optional<orv::Finding> worst = orv::scan_connections(*lister, brain);
+  const std::optional<orv::Finding> worst = orv::scan_connections(*lister, brain, owners);
   if (worst) {
     const bool alert = worst->verdict == orv::Verdict::alert;
     _hold_state(alert ? GuardState::alert : GuardState::warn,

@@ -18,6 +18,7 @@ struct ScriptedConnection {
   int port = 443;
   bool established = true;
   bool has_remote = true;
+  SocketHolder holder{};
 };
 
 class ScriptedLister final : public ConnectionLister {
@@ -44,6 +45,7 @@ class ScriptedLister final : public ConnectionLister {
       e.has_remote = c.has_remote;
       e.address = c.address;
       e.port = c.port;
+      e.holder = c.holder;
       visit(e);
     }
     if (while_listing) while_listing();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/winsock_started.h"
 #include "tests/watch/listed_connections.h"
 #include "watch/connection_lister.h"
 
@@ -20,16 +21,6 @@ using orv::testing::contains;
 using orv::testing::LoopbackPair;
 using orv::testing::Seen;
 using orv::testing::Socket;
-
-class Winsock : public ::testing::Environment {
- public:
-  void SetUp() override {
-    WSADATA data;
-    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-  }
-  void TearDown() override { WSACleanup(); }
-};
-const auto* const winsock = ::testing::AddGlobalTestEnvironment(new Winsock);
 
 TEST(ConnectionListerWindows, ReportsLoopbackConnectionsBothWays) {
   std::unique_ptr<orv::ConnectionLister> lister = orv::make_connection_lister();

@@ -35,13 +35,14 @@ class ScanTest : public ::testing::Test {
   bool saved() const { return std::filesystem::exists(db_path()); }
 
   std::string scan_text(orv::PatternBrain& b) {
-    std::optional<orv::Finding> f = orv::scan_connections(lister, b);
+    std::optional<orv::Finding> f = orv::scan_connections(lister, b, owners);
     return f ? f->text + " ip=" + f->address : "";
   }
 
   orv::testing::TempDir dir;
   FakeClock clock;
   ScriptedLister lister;
+  orv::ConnectionOwners owners;
   std::optional<orv::PatternBrain> brain_;
 };
 
@@ -67,7 +68,7 @@ TEST_F(ScanTest, OnlyWatchedConnectionsReachTheStore) {
     std::filesystem::remove(db_path());
     orv::PatternBrain& b = brain();
     lister.table = {c.c};
-    orv::scan_connections(lister, b);
+    orv::scan_connections(lister, b, owners);
     EXPECT_EQ(b.size(), c.watched ? 1u : 0u) << c.name;
     EXPECT_EQ(saved(), c.watched) << c.name;
   }
@@ -146,7 +147,7 @@ TEST_F(ScanTest, SavesWhenTheSecondReadAfterTheListingIsEven) {
     clock.set(c.start);
     lister.table = {{"8.8.8.8", 443}};
     lister.while_listing = [&] { clock.advance(c.during); };
-    orv::scan_connections(lister, b);
+    orv::scan_connections(lister, b, owners);
     EXPECT_EQ(saved(), c.saved) << c.name;
   }
 }
