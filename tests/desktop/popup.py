@@ -18,6 +18,17 @@ def popup_text_extent(shot, at):
     return max(p[0] for p in pts) - min(p[0] for p in pts) + 1
 
 
+def popup_near(shot, at):
+    """Whether a popup's button text shows near a press at `at`: the popup
+    opens at the pointer + (8, 8) as the program handles the press, which a
+    loaded machine may do a pixel or two from where the press was. (Only
+    while the companion is blue: a yellow one has the text's colour.)"""
+    x, y = int(at[0]), int(at[1])
+    box = (max(0, x - 40), max(0, y - 40), min(shot.width, x + POPUP_W + 48),
+           min(shot.height, y + POPUP_H + 48))
+    return bool(shot.find(lambda p: p[0] > 200 and p[1] > 160 and p[2] < 90, box, 2))
+
+
 def wait_out_menu_gap(opened=None):
     """Sleeps until MENU_GAP_MS have passed, with a few frames to spare, since
     `opened` (a time.time() taken after the last popup showed; by default now):
@@ -48,8 +59,8 @@ def right_press(pointer, at, hold):
 
 def held_popup_tries(d, tries, core, pointer, close_aside, after=None):
     """Opens the popup `tries` times by right presses on the orb's core, held
-    each of HOLDS in turn, and closes it each time with `close_aside(corner)`
-    (the popup's top-left corner), which raises AssertionError when it stays; `after(hold)` checks what must
+    each of HOLDS in turn, and closes it each time with `close_aside(at)` (`at`:
+    where the press was), which raises AssertionError when it stays; `after(hold)` checks what must
     hold once it is closed. core(): where the core is now; pointer: as for
     right_press. Returns (stuck, missing): the holds of the try whose popup
     stayed (the tries end there: a popup stays until its own button is
@@ -64,15 +75,15 @@ def held_popup_tries(d, tries, core, pointer, close_aside, after=None):
             raise AssertionError("try %d of %d, after a popup held %s s: %s" % (
                 i + 1, tries, HOLDS[(i - 1) % len(HOLDS)], e))
         right_press(pointer, at, hold)
-        corner = (int(at[0]) + 8, int(at[1]) + 8)
         try:
-            d.wait_for(lambda: popup_text_extent(d.screenshot(), corner), 5, "")
+            d.wait_for(lambda: popup_near(d.screenshot(), at), 5, "")
         except AssertionError:
+            d.screenshot("popup_tries_none_%d" % i)
             missing.append(hold)
             continue
         opened = time.time()
         try:
-            close_aside(corner)
+            close_aside(at)
         except AssertionError:
             stuck.append(hold)
             d.screenshot("popup_stuck_%d" % i)

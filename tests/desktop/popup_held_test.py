@@ -33,7 +33,7 @@ def main():
             run.start_desktop()
             d.start()
             stuck, missing = held_popup_tries(
-                d, TRIES, run.core, run.pointer, lambda corner: run.close_stray_popup(),
+                d, TRIES, run.core, run.pointer, lambda at: run.close_stray_popup(),
                 lambda hold: run.key_reaches_user("after the popup held %.2f s closed" % hold))
         finally:
             run.pointer.close()

@@ -13,7 +13,7 @@ from wine_desk import WineDesktop  # noqa: E402
 from witness import Witness  # noqa: E402
 from click_through_test import wait_orb  # noqa: E402
 from pointer import HeldPointer  # noqa: E402
-from popup import check_held_tries, held_popup_tries, popup_text_extent  # noqa: E402
+from popup import check_held_tries, held_popup_tries, popup_near  # noqa: E402
 from popup_test import follow_point  # noqa: E402
 
 TRIES = 32
@@ -35,16 +35,16 @@ def main():
                 pointer.hold(*HOME)
                 return wait_orb(d, follow_point(HOME), 1, "the orb at the pointer", 3)
 
-            def close_aside(corner):
+            def close_aside(at):
                 for _ in range(3):
                     # Again if a click came before the popup watched for it.
                     pointer.click(1, ASIDE)
                     try:
-                        d.wait_for(lambda: not popup_text_extent(d.screenshot(), corner), 2, "")
+                        d.wait_for(lambda: not popup_near(d.screenshot(), at), 2, "")
                         return
                     except AssertionError:
                         pass
-                raise AssertionError("the popup at %s stays after three clicks aside" % (corner,))
+                raise AssertionError("the popup near %s stays after three clicks aside" % (at,))
 
             def kept_front(hold):
                 assert witness.kept_front(), "held %.2f s: the user's window lost the " \
