@@ -362,10 +362,11 @@ void PatternBrain::save() {
   std::string bytes;
   bytes.reserve(db.size() * 128);
   write_json(db, bytes);
-  // A data folder deleted while the program runs is made again, so that this
-  // save and the ones after it still land.
-  remake_data_dir(*fs_);
-  if (!replace_file(*fs_, path, bytes, &error)) {
+  // A data folder deleted while the program runs is made again, and the save
+  // tried once more, as the log does for its lines: asked only after a save
+  // failed, so a save that succeeds costs no look at the folder.
+  if (!replace_file(*fs_, path, bytes, &error) &&
+      !(remake_data_dir(*fs_) && replace_file(*fs_, path, bytes, &error))) {
     log("WATCHER AI DB save fail: " + error);
     return;
   }
