@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QLocale>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 
 #include "core/data_dir.h"
 #include "core/event_log.h"
+#include "overlay/platform/desktop_shortcut.h"
 #include "overlay/ui/first_run.h"
 #include "overlay/ui/hard_key_watcher.h"
 #include "overlay/ui/resources.h"
@@ -78,6 +80,9 @@ int main(int argc, char** argv) {
   app.installEventFilter(&filter);
 
   orv::HardKeyWatcher keys(&app, &watcher);
+  // Where the key watcher cannot hear the chord in other programs' windows.
+  const std::unique_ptr<orv::DesktopShortcut> patrol_shortcut =
+      orv::bind_patrol_shortcut([&watcher] { watcher.toggle_patrol(); });
 
   // The way back on while switched off, where the desktop has a tray; and
   // the way out (its menu's Quit) where Esc cannot be heard.

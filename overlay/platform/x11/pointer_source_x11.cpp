@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "overlay/platform/pointer_source.h"
+#include "overlay/platform/wayland/pointer_routes.h"
 #include "overlay/platform/x11/frame_connection_x11.h"
 
 namespace orv {
@@ -70,6 +71,8 @@ class X11Pointer final : public PointerSource {
 }  // namespace
 
 std::unique_ptr<PointerSource> make_pointer_source() {
+  // XWayland knows the pointer only while it is over one of its own windows.
+  if (std::unique_ptr<PointerSource> source = make_wayland_pointer_source()) return source;
   if (std::shared_ptr<FrameConnection> conn = FrameConnection::shared())
     return std::make_unique<X11Pointer>(std::move(conn));
   return make_qt_pointer_source();

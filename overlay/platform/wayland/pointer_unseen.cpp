@@ -1,0 +1,7 @@
+#include "overlay/platform/wayland/pointer_routes.h"
+
+namespace orv {
+
+std::unique_ptr<PointerSource> make_unseen_pointer_source() { return nullptr; }
+
+}  // namespace orv

@@ -1,0 +1,7 @@
+#include "overlay/platform/wayland/shortcut_routes.h"
+
+namespace orv {
+
+std::unique_ptr<DesktopShortcut> bind_sway_shortcut(Pressed) { return nullptr; }
+
+}  // namespace orv
