@@ -9,7 +9,8 @@ Through every change:
   look          dark disc without the compositor (about as wide before as after),
                 none with it, the desktop around unchanged
   shown         the companion is on every screenshot taken during a change
-                (KNOWN_UNSHOWN lists where it is not yet, with the reason)
+                (but those still showing the window manager before mutter:
+                mutter's first frames are older than the windows)
   clicks        clicks at the pointer reach the window beneath, also while the
                 windows are being made again; a right press on the core opens
                 the ON/OFF popup
@@ -31,14 +32,13 @@ COMPOSITORS = [
     ("picom", ["picom", "--backend", "xrender"], {}, False),
     ("mutter", ["mutter", "--x11", "--replace"], {"LIBGL_ALWAYS_SOFTWARE": "1"}, True),
 ]
-# Faults of the program on a compositor, not mended yet: what "shown" finds
-# there is printed as KNOWN with the reason, so that it stays in sight, but does
-# not fail the run. Clicks, looks and visuals are checked in full everywhere.
-KNOWN_UNSHOWN = {
-    "mutter": "while mutter comes, a screenshot now and then shows the layer's dark disc "
-              "with nothing drawn on it, a frame before the layer is made again on the "
-              "translucent visual; the cause is not found yet",
-}
+# A window manager that composites shows, while it starts, a few frames that are
+# older than the windows: the user's window still in openbox's frame, and the
+# companion's layer black at a shape it had a moment before, while the layer's
+# own pixels (read from the window at that moment) hold the companion. Such a
+# screenshot shows the compositor's first frames, not the program: it is
+# known by openbox's title bar, at this point of the screen in this colour.
+OLD_TITLE_BAR = ((300, 9), (139, 175, 219))
 # How much the dark disc may differ in width: the shape cut to what is drawn
 # keeps some room, 12 to 24 px a side by what came before, and the orbs may
 # have split apart a little (window_shape_x11.cpp).
@@ -108,30 +108,32 @@ class Change:
         shot = self.d.screenshot(name)
         return at, dark(shot, at)
 
-    def clicks_during(self, change, what, known_unshown=None):
+    def clicks_during(self, change, what, replaces_wm=False):
         """Clicks at the pointer every 0.1 s while `change` runs and for 1.5 s
         after, each checked on the user's window, and screenshots meanwhile,
-        each of which must show the companion (where `known_unshown` gives a
-        known fault for that, a screenshot without it is printed as KNOWN)."""
+        each of which must show the companion, but those of a window manager
+        that replaces openbox still showing openbox (OLD_TITLE_BAR)."""
         user = self.run.user
         before = len(user.presses(1))
         change()
-        clicks, missing = 0, []
+        clicks, missing, stale = 0, [], 0
         end = time.time() + 1.5
         while time.time() < end:
             self.run.click(1)
             clicks += 1
             shot = self.d.screenshot()
-            if not orb.ring_centre(shot):
+            if orb.ring_centre(shot):
+                pass
+            elif replaces_wm and shot.pixel(*OLD_TITLE_BAR[0]) == OLD_TITLE_BAR[1]:
+                stale += 1
+            else:
                 missing.append(round(end - time.time(), 2))
             time.sleep(0.1)
         self.d.wait_for(lambda: len(user.presses(1)) >= before + clicks, 3,
                         "%d clicks %s to reach the window beneath (%d did)" % (
                             clicks, what, len(user.presses(1)) - before))
-        if missing and known_unshown:
-            print("KNOWN  no companion on %d screenshots %s: %s" % (len(missing), what,
-                                                                   known_unshown))
-            return
+        if stale:
+            print("       %d screenshots %s still showed openbox: not counted" % (stale, what))
         assert not missing, "no companion on %d screenshots %s" % (len(missing), what)
 
     def start_compositor(self, cmd, env, replaces_wm):
@@ -171,7 +173,7 @@ class Change:
         for what, check in [
                 ("clicks while it comes", lambda: self.clicks_during(
                     lambda: self.start_compositor(cmd, env, replaces_wm), "while it comes",
-                    KNOWN_UNSHOWN.get(name))),
+                    replaces_wm)),
                 ("32-bit layer", lambda: self.wait_depth(32, "with the compositor")),
                 ("blended, no dark disc", blended),
                 ("desktop around, blended", run.check_desktop_around),
