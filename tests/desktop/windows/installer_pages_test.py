@@ -12,12 +12,12 @@ screenshots:
 """
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desk import WINE_EXEC, WineDesktop  # noqa: E402
+from wine_desk import WineDesktop  # noqa: E402
+from window_texts import window_texts  # noqa: E402
 from desk import near  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -34,28 +34,8 @@ SETUP_PAGES = [
 ]
 
 
-class Control:
-    def __init__(self, line):
-        cls, left, top, right, bottom, hscroll, text = line.split("\t", 6)
-        self.cls, self.text = cls, text.replace("\\n", "\n")
-        self.left, self.top, self.right, self.bottom = int(left), int(top), int(right), int(bottom)
-        self.hscroll = hscroll == "1"
-
-    def centre(self):
-        return (self.left + self.right) // 2, (self.top + self.bottom) // 2
-
-
 def controls(d):
-    # Note: into a file, not a pipe: a Wine helper process that this call
-    # happens to start (its services, while the first program of the prefix
-    # comes up) inherits the output and holds a pipe open for good.
-    path = os.path.join(d.tmp, "window_texts.txt")
-    with open(path, "w") as out:
-        subprocess.run([WINE_EXEC, d.prefix, os.environ["ORV_WINDOW_TEXTS"], TITLE],
-                       env=d.wine_env, stdin=subprocess.DEVNULL, stdout=out,
-                       stderr=subprocess.DEVNULL, timeout=60)
-    with open(path, encoding="utf-8", errors="replace") as f:
-        return [Control(l) for l in f.read().splitlines() if l.count("\t") >= 6]
+    return window_texts(d, TITLE)
 
 
 def page(d, heading):
