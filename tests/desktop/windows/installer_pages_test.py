@@ -6,6 +6,9 @@ screenshots:
   LICENSE, to the letter), the install folder, the components, and Finish
   (with the orb's picture), in that order, each left with a click on its
   default button;
+- the program its Finish starts takes no activation once setup's window has
+  gone: the foreground is never one of the program's windows (under Wine the
+  system hands the activation to the first window it finds from the top);
 - uninstall.exe shows its confirmation and then its components, where "My
   data" stands in full (its text ends inside the list, which has no
   horizontal scroll bar) and has a description of its own under the pointer.
@@ -62,18 +65,13 @@ def click(d, at):
 
 
 def next_page(d, ctrls, text, heading):
-    """Clicks the button `text` and waits for the page `heading`. A click that
-    changes nothing is made once more and said (NOTE), so that it stays in
-    sight: a click on a page still being made can be lost."""
-    for attempt in range(2):
-        click(d, button(ctrls, text).centre())
-        try:
-            d.wait_for(lambda: any(c.text == heading for c in controls(d)), 5, "")
-            return
-        except AssertionError:
-            d.screenshot("installer_pages_lost_click")
-            print("NOTE: a click on %r changed nothing; clicked again" % text.replace("&", ""))
-    raise AssertionError("two clicks on %r did not lead to %r" % (text, heading))
+    """Clicks the button `text` and waits for the page `heading`."""
+    click(d, button(ctrls, text).centre())
+    try:
+        d.wait_for(lambda: any(c.text == heading for c in controls(d)), 5, "")
+    except AssertionError:
+        d.screenshot("installer_pages_lost_click")
+        raise AssertionError("a click on %r did not lead to %r" % (text, heading))
 
 
 def button(ctrls, text):
@@ -119,6 +117,26 @@ def check_setup(d):
         else:
             click(d, button(ctrls, next_button).centre())
     d.wait_for(lambda: not controls(d), 30, "the installer to close")
+    check_no_activation(d)
+
+
+# The classes of the program's windows: Qt's, and its cores'.
+PROGRAM_CLASSES = ("Qt5", "OrvaluneCore")
+# How long the foreground is watched once setup has gone and the program runs:
+# setup's process ends a moment after its window, and the system then looks
+# for a window to activate.
+WATCH_FOREGROUND_S = 4
+
+
+def check_no_activation(d):
+    log = d.drive_c("ProgramData", "OrvaluneWatcher", "OrvaluneWatcher_log.txt")
+    d.wait_for(lambda: "ORVALUNE WATCHER started" in d.log_bytes(log).decode("utf-8", "replace"),
+               30, "the program started by setup's last page")
+    end = time.time() + WATCH_FOREGROUND_S
+    while time.time() < end:
+        front = window_texts(d, "--foreground")
+        assert not any(c.cls.startswith(PROGRAM_CLASSES) for c in front), \
+            "the program's window %s is the foreground window" % [c.cls for c in front]
 
 
 def check_uninstaller_components(d):

@@ -12,6 +12,8 @@
 //                        window of class CLASS: a tray's message balloon, say,
 //                        which Wine's shell shows as a tooltip holding the
 //                        message's text.
+//   window_texts --foreground
+//                        prints the same line for the foreground window.
 // Exit code 0 when a window was found, 1 otherwise. Output in UTF-8.
 
 #include <windows.h>
@@ -114,6 +116,12 @@ std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--foreground") {
+    const HWND front = GetForegroundWindow();
+    if (!front) return 1;
+    print_window(front);
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--class") {
     OfClass of{wide(argv[2])};
     EnumWindows(top_level_of_class, reinterpret_cast<LPARAM>(&of));
