@@ -32,8 +32,8 @@ constexpr std::size_t COMM_MAX = 15;
 // core. A walk is nothing but calls into the kernel's /proc (some 4 us a
 // process to open and list its fd folder, 2 us an open file to read its link)
 // which run side by side: the threads cut the wait for a finding's owner about
-// as many times, at the same cost in all. Findings are few, and each
-// connection's owner is walked for once.
+// as many times, for a sixth more CPU time in all (measured with 8). Findings
+// are few, and each connection's owner is walked for once.
 constexpr unsigned MAX_WALKERS = 8;
 
 unsigned walkers() {
