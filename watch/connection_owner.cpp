@@ -18,13 +18,30 @@ std::string ConnectionOwners::owner_of(std::string_view address, int port,
                                        const SocketHolder& holder) {
   if (!holder.known()) return "";
   Entry& e = entry_for(address, port);
+  // Taken before this entry forgets its own: the process that held the old
+  // socket on this address and port may well hold the new one.
+  const std::vector<int64_t> likely = likely_holders();
   // Another socket on the same address and port: where the old one was found
   // says nothing of it.
   if (e.holder != holder) {
     e.holder = holder;
     e.hint = OwnerHint{};
   }
-  return look_up_owner(holder, e.hint);
+  return look_up_owner(holder, e.hint, likely);
+}
+
+std::vector<int64_t> ConnectionOwners::likely_holders() const {
+  std::vector<const Entry*> recent;
+  for (const Entry& e : entries_)
+    if (e.hint.pid >= 0) recent.push_back(&e);
+  std::sort(recent.begin(), recent.end(),
+            [](const Entry* a, const Entry* b) { return a->used > b->used; });
+  std::vector<int64_t> pids;
+  for (const Entry* e : recent) {
+    if (pids.size() == LIKELY_HOLDERS) break;
+    if (std::find(pids.begin(), pids.end(), e->hint.pid) == pids.end()) pids.push_back(e->hint.pid);
+  }
+  return pids;
 }
 
 ConnectionOwners::Entry& ConnectionOwners::entry_for(std::string_view address, int port) {

@@ -28,8 +28,10 @@ std::string owner_text(std::string_view program, std::string_view other_user);
 // The platform's look-up of the socket's holder: the owner's text, or "pid N"
 // on Windows for a process that cannot be opened; empty when nothing can be
 // told (an unknown holder, a socket no process holds any more). Updates `hint`
-// to where the socket was found.
-std::string look_up_owner(const SocketHolder& holder, OwnerHint& hint);
+// to where the socket was found. Linux looks into the processes `likely` (the
+// holders of recent findings) before all others.
+std::string look_up_owner(const SocketHolder& holder, OwnerHint& hint,
+                          const std::vector<int64_t>& likely = {});
 
 // Names the owners of findings, remembering per remote address and port where
 // the last one was found, so that a connection that keeps being a finding (one
@@ -41,6 +43,9 @@ class ConnectionOwners {
   // Entries kept at most: findings come one per scan and few connections are
   // findings at once; the least recently asked for goes first.
   static constexpr std::size_t MAX_ENTRIES = 64;
+  // Holders of the most recent findings looked into first for a new one: a
+  // program that made one suspicious connection often makes more.
+  static constexpr std::size_t LIKELY_HOLDERS = 4;
 
   std::string owner_of(std::string_view address, int port, const SocketHolder& holder);
   std::size_t size() const { return entries_.size(); }
@@ -54,6 +59,7 @@ class ConnectionOwners {
     uint64_t used;
   };
   Entry& entry_for(std::string_view address, int port);
+  std::vector<int64_t> likely_holders() const;
 
   std::vector<Entry> entries_;
   uint64_t asked_ = 0;

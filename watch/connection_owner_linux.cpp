@@ -3,14 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "watch/connection_owner.h"
@@ -22,7 +28,60 @@ namespace {
 // The kernel keeps a process's name to 15 bytes (TASK_COMM_LEN less its end).
 constexpr std::size_t COMM_MAX = 15;
 
-// Whether /proc/PID/fd/FD is a link to `want` ("socket:[inode]").
+// Threads that walk /proc together, the calling one among them, at most one a
+// core. A walk is nothing but calls into the kernel's /proc (some 4 us a
+// process to open and list its fd folder, 2 us an open file to read its link)
+// which run side by side: the threads cut the wait for a finding's owner about
+// as many times, for a sixth more CPU time in all (measured with 8). Findings
+// are few, and each connection's owner is walked for once.
+constexpr unsigned MAX_WALKERS = 8;
+
+unsigned walkers() {
+  return std::max(1u, std::min(MAX_WALKERS, std::thread::hardware_concurrency()));
+}
+
+// /proc, opened for one walk: the look-ups name paths within it, and it is
+// listed once.
+class Proc {
+ public:
+  Proc() : fd_(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Proc() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Proc(const Proc&) = delete;
+  Proc& operator=(const Proc&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// A whole number from a /proc entry's name; -1 for anything else ("self", ".").
+int64_t number_of(const char* name) {
+  if (*name < '0' || *name > '9') return -1;
+  char* end;
+  const long long v = std::strtoll(name, &end, 10);
+  return *end == '\0' ? v : -1;
+}
+
+// Calls `each` with every entry of the open folder `dir_fd` whose name is a
+// number, until it returns true. getdents64 on the descriptor itself, as
+// fdopendir would add two calls into the kernel (fstat, fcntl) a folder.
+template <typename Each>
+void for_each_number(int dir_fd, Each&& each) {
+  alignas(dirent64) char buf[32 * 1024];
+  ssize_t n;
+  while ((n = getdents64(dir_fd, buf, sizeof buf)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      at += e->d_reclen;
+      const int64_t v = number_of(e->d_name);
+      if (v >= 0 && each(v, e->d_name)) return;
+    }
+  }
+}
+
+// Whether the link `name` within `dir_fd` is `want` ("socket:[inode]").
 bool link_is(int dir_fd, const char* name, std::string_view want) {
   char target[64];
   const ssize_t n = readlinkat(dir_fd, name, target, sizeof target);
@@ -36,57 +95,104 @@ bool holds_at(int64_t pid, int64_t fd, std::string_view want) {
   return link_is(AT_FDCWD, path, want);
 }
 
-// A whole number from a /proc entry's name; -1 for anything else ("self", ".").
-int64_t number_of(const char* name) {
-  if (*name < '0' || *name > '9') return -1;
-  char* end;
-  const long long v = std::strtoll(name, &end, 10);
-  return *end == '\0' ? v : -1;
+// Which processes a look-up looks into, by their user as /proc shows it: the
+// socket's user (who made it), everyone else, or all.
+enum class Users { of_socket, others, any };
+
+// A socket is held by the process that made it, whose user is the socket's,
+// unless it was handed on, or its process changed user or made itself
+// undumpable (/proc then shows it as root's) since.
+bool among(int dir_fd, uint32_t uid, Users users) {
+  struct stat st {};
+  if (users == Users::any) return true;
+  return fstat(dir_fd, &st) == 0 && (st.st_uid == uid) == (users == Users::of_socket);
 }
 
-// The file descriptor by which `pid` holds `want`, or -1. Another user's
-// processes cannot be looked into without privileges: those are passed over.
-//
-// Note: getdents64 on the descriptor itself rather than fdopendir, which adds
-// two system calls per process (fstat, fcntl): a walk is its calls into /proc,
-// some 8 us a process to open and list and 2 us an open file to read its link.
-int64_t fd_holding(int64_t pid, std::string_view want) {
+// The file descriptor by which `pid` holds `want`, or -1 (also for a process
+// not among `users`). Another user's processes cannot be looked into without
+// privileges: those are passed over.
+int64_t fd_holding(const Proc& proc, int64_t pid, std::string_view want, uint32_t uid,
+                   Users users) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/%lld/fd", static_cast<long long>(pid));
-  const int dir_fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::snprintf(path, sizeof path, "%lld/fd", static_cast<long long>(pid));
+  const int dir_fd = openat(proc.fd(), path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return -1;
-  alignas(dirent64) char buf[16 * 1024];
   int64_t found = -1;
-  ssize_t n;
-  while (found < 0 && (n = getdents64(dir_fd, buf, sizeof buf)) > 0) {
-    for (ssize_t at = 0; at < n && found < 0;) {
-      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
-      at += e->d_reclen;
-      const int64_t fd = number_of(e->d_name);
-      if (fd >= 0 && link_is(dir_fd, e->d_name, want)) found = fd;
-    }
+  if (among(dir_fd, uid, users)) {
+    for_each_number(dir_fd, [&](int64_t fd, const char* name) {
+      if (link_is(dir_fd, name, want)) found = fd;
+      return found >= 0;
+    });
   }
   close(dir_fd);
   return found;
 }
 
-// Walks every process for the one holding `want`; fills `hint` when found.
-bool find_holder(std::string_view want, OwnerHint& hint) {
-  DIR* proc = opendir("/proc");
-  if (!proc) return false;
-  bool found = false;
-  while (const dirent* e = readdir(proc)) {
-    const int64_t pid = number_of(e->d_name);
-    if (pid < 0) continue;
-    const int64_t fd = fd_holding(pid, want);
-    if (fd >= 0) {
-      hint = OwnerHint{pid, fd};
-      found = true;
-      break;
+// One walk over `pids` by walkers() threads, each taking the next process not
+// yet looked into, all stopping once one finds `want`.
+class Walk {
+ public:
+  Walk(const Proc& proc, const std::vector<int64_t>& pids, std::string_view want, uint32_t uid,
+       Users users)
+      : proc_(proc), pids_(pids), want_(want), uid_(uid), users_(users) {}
+
+  bool run(OwnerHint& hint) {
+    std::vector<std::thread> helpers;
+    const std::size_t n = std::min<std::size_t>(walkers(), pids_.size());
+    for (std::size_t i = 1; i < n; ++i) {
+      try {
+        helpers.emplace_back([this] { walk(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those started do the walk
+      }
+    }
+    walk();
+    for (std::thread& t : helpers) t.join();
+    if (found_.pid >= 0) hint = found_;
+    return found_.pid >= 0;
+  }
+
+ private:
+  void walk() {
+    for (std::size_t i; !done_.load(std::memory_order_relaxed) &&
+                        (i = next_.fetch_add(1, std::memory_order_relaxed)) < pids_.size();) {
+      const int64_t fd = fd_holding(proc_, pids_[i], want_, uid_, users_);
+      if (fd < 0) continue;
+      std::lock_guard<std::mutex> lock(found_mutex_);
+      found_ = OwnerHint{pids_[i], fd};
+      done_ = true;
     }
   }
-  closedir(proc);
-  return found;
+
+  const Proc& proc_;
+  const std::vector<int64_t>& pids_;
+  const std::string_view want_;
+  const uint32_t uid_;
+  const Users users_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> done_{false};
+  std::mutex found_mutex_;
+  OwnerHint found_;
+};
+
+// Looks for the process holding `want`: first those in `likely`, then every
+// process of the socket's user, then everyone else's. Fills `hint` when found.
+bool find_holder(const Proc& proc, std::string_view want, uint32_t uid,
+                 const std::vector<int64_t>& likely, OwnerHint& hint) {
+  for (int64_t pid : likely) {
+    const int64_t fd = fd_holding(proc, pid, want, uid, Users::any);
+    if (fd >= 0) {
+      hint = OwnerHint{pid, fd};
+      return true;
+    }
+  }
+  std::vector<int64_t> pids;
+  for_each_number(proc.fd(), [&](int64_t pid, const char*) {
+    if (std::find(likely.begin(), likely.end(), pid) == likely.end()) pids.push_back(pid);
+    return false;
+  });
+  return Walk(proc, pids, want, uid, Users::of_socket).run(hint) ||
+         Walk(proc, pids, want, uid, Users::others).run(hint);
 }
 
 std::string read_small_file(const char* path) {
@@ -147,11 +253,12 @@ std::string user_name(uint32_t uid) {
 
 }  // namespace
 
-std::string look_up_owner(const SocketHolder& holder, OwnerHint& hint) {
+std::string look_up_owner(const SocketHolder& holder, OwnerHint& hint,
+                          const std::vector<int64_t>& likely) {
   if (holder.inode == 0) return "";
   const std::string want = "socket:[" + std::to_string(holder.inode) + "]";
-  const bool found =
-      (hint.pid >= 0 && holds_at(hint.pid, hint.fd, want)) || find_holder(want, hint);
+  const bool found = (hint.pid >= 0 && holds_at(hint.pid, hint.fd, want)) ||
+                     find_holder(Proc(), want, holder.uid, likely, hint);
   const std::string other_user = holder.uid != getuid() ? user_name(holder.uid) : "";
   return owner_text(found ? program_name(hint.pid) : "", other_user);
 }

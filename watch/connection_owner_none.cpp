@@ -3,6 +3,8 @@
 
 namespace orv {
 
-std::string look_up_owner(const SocketHolder&, OwnerHint&) { return ""; }
+std::string look_up_owner(const SocketHolder&, OwnerHint&, const std::vector<int64_t>&) {
+  return "";
+}
 
 }  // namespace orv

@@ -72,7 +72,7 @@ std::string other_user(HANDLE process) {
 
 }  // namespace
 
-std::string look_up_owner(const SocketHolder& holder, OwnerHint&) {
+std::string look_up_owner(const SocketHolder& holder, OwnerHint&, const std::vector<int64_t>&) {
   if (holder.pid == 0) return "";
   const std::string pid_text = "pid " + std::to_string(holder.pid);
   Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, holder.pid));

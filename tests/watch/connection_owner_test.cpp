@@ -168,14 +168,25 @@ class ConnectionOwnerTest : public ::testing::Test {
     return holder;
   }
 
-  // A child of user nobody holding a connection it made to the listener.
-  std::unique_ptr<Child> nobody_holds_one() {
+  // How a child of user nobody comes to hold its connection to the listener.
+  enum class Nobody {
+    connects,             // becomes nobody, then connects
+    connected_before,     // connects as this program's user, then becomes nobody
+    connects_undumpable,  // as `connects`, and /proc shows it as root's
+  };
+
+  // A child of user nobody holding a connection to the listener.
+  std::unique_ptr<Child> nobody_holds_one(Nobody how = Nobody::connects) {
     const uid_t nobody = nobody_uid();
     const int to = port;
-    auto child = std::make_unique<Child>([nobody, to] {
-      if (!become(nobody)) return false;
+    auto child = std::make_unique<Child>([nobody, to, how] {
       static Socket held;  // the child's, until it exits
-      held = connect_to(to);
+      if (how == Nobody::connected_before) held = connect_to(to);
+      if (!become(nobody)) return false;
+      // The change of user made it undumpable; a user's own processes are not.
+      const int dumpable = how == Nobody::connects_undumpable ? 0 : 1;
+      if (prctl(PR_SET_DUMPABLE, dumpable) != 0) return false;
+      if (how != Nobody::connected_before) held = connect_to(to);
       return held.get() >= 0;
     });
     return child;
@@ -190,10 +201,16 @@ TEST_F(ConnectionOwnerTest, FindingNamesTheProgramHoldingItsConnection) {
   static const struct {
     const char* name;
     bool by_nobody;
+    Nobody how;
     std::string want;
   } cases[] = {
-      {"this program", false, PROGRAM},
-      {"another user's process", true, PROGRAM + " (user nobody)"},
+      {"this program", false, Nobody::connects, PROGRAM},
+      {"another user's process", true, Nobody::connects, PROGRAM + " (user nobody)"},
+      // The socket is this program's user's, its process another user's.
+      {"a process that became another user after connecting", true, Nobody::connected_before,
+       PROGRAM},
+      {"another user's process /proc shows as root's", true, Nobody::connects_undumpable,
+       PROGRAM + " (user nobody)"},
   };
   const bool others = can_become(nobody_uid());
   for (const auto& c : cases) {
@@ -211,7 +228,7 @@ TEST_F(ConnectionOwnerTest, FindingNamesTheProgramHoldingItsConnection) {
     Socket client;
     std::unique_ptr<Child> child;
     if (c.by_nobody) {
-      child = nobody_holds_one();
+      child = nobody_holds_one(c.how);
       ASSERT_TRUE(child->ready()) << c.name;
     } else {
       client = connect_to(port);

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "overlay/platform/windows/activation_hand_on_windows.h"
+
 namespace orv {
 
 namespace {
@@ -137,8 +139,10 @@ void CoreInputWindows::forward(HWND hwnd, UINT msg, LPARAM lp) {
 }
 
 LRESULT CALLBACK CoreInputWindows::on_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  // A press must leave the user's window active, with the keyboard focus.
+  // A press must leave the user's window active, with the keyboard focus;
+  // and so must Wine, which activates a core window all the same.
   if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+  if (hand_on_activation(hwnd, msg, wp)) return 0;
   auto* self = reinterpret_cast<CoreInputWindows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONUP) {
     self->forward(hwnd, msg, lp);

@@ -1,6 +1,7 @@
 #include <QWidget>
 
 #include "overlay/platform/overlay_window.h"
+#include "overlay/platform/windows/activation_hand_on_windows.h"
 
 namespace orv {
 
@@ -13,13 +14,16 @@ namespace orv {
 // (Qt::WindowDoesNotAcceptFocus only answers a press with MA_NOACTIVATE): under
 // Wine, with that style on this window (or on the popup), the companion
 // switched back on from the tray icon's popup can stop following the pointer.
+// Wine activates it all the same when the active window goes, so it hands any
+// activation on (activation_hand_on_windows.h).
 Qt::WindowFlags overlay_window_flags() {
   return Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
 }
 
-// The desktop window manager always blends a layered window.
-void keep_blended(QWidget&) {}
+// The desktop window manager always blends a layered window. Each native
+// window made for the layer refuses the activation.
+void keep_blended(QWidget& window) { refuse_activation(reinterpret_cast<HWND>(window.winId())); }
 
 std::unique_ptr<KeepOnTop> keep_on_top(const std::vector<QWidget*>&) { return nullptr; }
 

@@ -6,18 +6,21 @@ screenshots:
   LICENSE, to the letter), the install folder, the components, and Finish
   (with the orb's picture), in that order, each left with a click on its
   default button;
+- the program its Finish starts takes no activation once setup's window has
+  gone: the foreground is never one of the program's windows (under Wine the
+  system hands the activation to the first window it finds from the top);
 - uninstall.exe shows its confirmation and then its components, where "My
   data" stands in full (its text ends inside the list, which has no
   horizontal scroll bar) and has a description of its own under the pointer.
 """
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desk import WINE_EXEC, WineDesktop  # noqa: E402
+from wine_desk import WineDesktop  # noqa: E402
+from window_texts import window_texts  # noqa: E402
 from desk import near  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -34,28 +37,8 @@ SETUP_PAGES = [
 ]
 
 
-class Control:
-    def __init__(self, line):
-        cls, left, top, right, bottom, hscroll, text = line.split("\t", 6)
-        self.cls, self.text = cls, text.replace("\\n", "\n")
-        self.left, self.top, self.right, self.bottom = int(left), int(top), int(right), int(bottom)
-        self.hscroll = hscroll == "1"
-
-    def centre(self):
-        return (self.left + self.right) // 2, (self.top + self.bottom) // 2
-
-
 def controls(d):
-    # Note: into a file, not a pipe: a Wine helper process that this call
-    # happens to start (its services, while the first program of the prefix
-    # comes up) inherits the output and holds a pipe open for good.
-    path = os.path.join(d.tmp, "window_texts.txt")
-    with open(path, "w") as out:
-        subprocess.run([WINE_EXEC, d.prefix, os.environ["ORV_WINDOW_TEXTS"], TITLE],
-                       env=d.wine_env, stdin=subprocess.DEVNULL, stdout=out,
-                       stderr=subprocess.DEVNULL, timeout=60)
-    with open(path, encoding="utf-8", errors="replace") as f:
-        return [Control(l) for l in f.read().splitlines() if l.count("\t") >= 6]
+    return window_texts(d, TITLE)
 
 
 def page(d, heading):
@@ -82,18 +65,13 @@ def click(d, at):
 
 
 def next_page(d, ctrls, text, heading):
-    """Clicks the button `text` and waits for the page `heading`. A click that
-    changes nothing is made once more and said (NOTE), so that it stays in
-    sight: a click on a page still being made can be lost."""
-    for attempt in range(2):
-        click(d, button(ctrls, text).centre())
-        try:
-            d.wait_for(lambda: any(c.text == heading for c in controls(d)), 5, "")
-            return
-        except AssertionError:
-            d.screenshot("installer_pages_lost_click")
-            print("NOTE: a click on %r changed nothing; clicked again" % text.replace("&", ""))
-    raise AssertionError("two clicks on %r did not lead to %r" % (text, heading))
+    """Clicks the button `text` and waits for the page `heading`."""
+    click(d, button(ctrls, text).centre())
+    try:
+        d.wait_for(lambda: any(c.text == heading for c in controls(d)), 5, "")
+    except AssertionError:
+        d.screenshot("installer_pages_lost_click")
+        raise AssertionError("a click on %r did not lead to %r" % (text, heading))
 
 
 def button(ctrls, text):
@@ -139,6 +117,26 @@ def check_setup(d):
         else:
             click(d, button(ctrls, next_button).centre())
     d.wait_for(lambda: not controls(d), 30, "the installer to close")
+    check_no_activation(d)
+
+
+# The classes of the program's windows: Qt's, and its cores'.
+PROGRAM_CLASSES = ("Qt5", "OrvaluneCore")
+# How long the foreground is watched once setup has gone and the program runs:
+# setup's process ends a moment after its window, and the system then looks
+# for a window to activate.
+WATCH_FOREGROUND_S = 4
+
+
+def check_no_activation(d):
+    log = d.drive_c("ProgramData", "OrvaluneWatcher", "OrvaluneWatcher_log.txt")
+    d.wait_for(lambda: "ORVALUNE WATCHER started" in d.log_bytes(log).decode("utf-8", "replace"),
+               30, "the program started by setup's last page")
+    end = time.time() + WATCH_FOREGROUND_S
+    while time.time() < end:
+        front = window_texts(d, "--foreground")
+        assert not any(c.cls.startswith(PROGRAM_CLASSES) for c in front), \
+            "the program's window %s is the foreground window" % [c.cls for c in front]
 
 
 def check_uninstaller_components(d):

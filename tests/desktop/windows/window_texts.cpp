@@ -7,7 +7,14 @@
 //                        child control: class, left, top, right, bottom (on
 //                        the screen), whether it has a horizontal scroll bar
 //                        (1 or 0), and its text with line ends as \n.
-// Exit code 0 when the window was found, 1 otherwise. Output in UTF-8.
+//   window_texts --class CLASS
+//                        prints the same line for every visible top-level
+//                        window of class CLASS: a tray's message balloon, say,
+//                        which Wine's shell shows as a tooltip holding the
+//                        message's text.
+//   window_texts --foreground
+//                        prints the same line for the foreground window.
+// Exit code 0 when a window was found, 1 otherwise. Output in UTF-8.
 
 #include <windows.h>
 
@@ -63,10 +70,13 @@ BOOL CALLBACK top_level(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
-BOOL CALLBACK child(HWND hwnd, LPARAM) {
-  if (!IsWindowVisible(hwnd)) return TRUE;
+std::wstring class_of(HWND hwnd) {
   wchar_t cls[64] = L"";
   GetClassNameW(hwnd, cls, 64);
+  return cls;
+}
+
+void print_window(HWND hwnd) {
   RECT r;
   GetWindowRect(hwnd, &r);
   SCROLLBARINFO bar{};
@@ -78,18 +88,48 @@ BOOL CALLBACK child(HWND hwnd, LPARAM) {
     if (c == '\r') continue;
     text += c == '\n' ? std::string("\\n") : std::string(1, c);
   }
-  std::printf("%s\t%ld\t%ld\t%ld\t%ld\t%d\t%s\n", utf8(cls).c_str(), r.left, r.top, r.right,
-              r.bottom, hscroll ? 1 : 0, text.c_str());
+  std::printf("%s\t%ld\t%ld\t%ld\t%ld\t%d\t%s\n", utf8(class_of(hwnd)).c_str(), r.left, r.top,
+              r.right, r.bottom, hscroll ? 1 : 0, text.c_str());
+}
+
+BOOL CALLBACK child(HWND hwnd, LPARAM) {
+  if (IsWindowVisible(hwnd)) print_window(hwnd);
   return TRUE;
 }
+
+struct OfClass {
+  std::wstring cls;
+  bool found = false;
+};
+
+BOOL CALLBACK top_level_of_class(HWND hwnd, LPARAM lp) {
+  auto* s = reinterpret_cast<OfClass*>(lp);
+  if (IsWindowVisible(hwnd) && class_of(hwnd) == s->cls) {
+    print_window(hwnd);
+    s->found = true;
+  }
+  return TRUE;
+}
+
+std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--foreground") {
+    const HWND front = GetForegroundWindow();
+    if (!front) return 1;
+    print_window(front);
+    return 0;
+  }
+  if (argc == 3 && std::string(argv[1]) == "--class") {
+    OfClass of{wide(argv[2])};
+    EnumWindows(top_level_of_class, reinterpret_cast<LPARAM>(&of));
+    return of.found ? 0 : 1;
+  }
   if (argc != 2) return 2;
   Search s;
-  const std::string title = argv[1];
-  s.prefix = std::wstring(title.begin(), title.end());
+  s.prefix = wide(argv[1]);
   EnumWindows(top_level, reinterpret_cast<LPARAM>(&s));
   if (!s.found) return 1;
   EnumChildWindows(s.found, child, 0);

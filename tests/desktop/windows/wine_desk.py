@@ -6,6 +6,11 @@ Wine prefix of the test's own, with a wineserver started for this desktop's
 display and ended with it: Wine's desktop process keeps the display of the
 first program it serves, so a session is never shared between displays.
 
+With shell=(w, h), every program started here opens on Wine's desktop with
+its taskbar (explorer's shell, where the notification area is) of that size:
+the prefix's default desktop is made that one, so a program is started
+directly, not inside "explorer /desktop", and its exit code is its own.
+
 Environment (set by ctest): ORV_WIN_BINARY (the .exe), ORV_SEND_KEYS (the
 SendInput helper), ORV_WINE_PREFIX (a folder; made on first use).
 """
@@ -23,6 +28,16 @@ WINE_EXEC = os.path.join(ROOT, "scripts", "wine_exec.sh")
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 START_TIMEOUT = 60  # Wine's first window on a fresh server takes a while
+# The default desktop of a prefix: "shell" is the name by which Wine's explorer
+# gives a desktop its taskbar.
+SHELL_REG = """Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
+"Desktop"="shell"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
+"shell"="%dx%d"
+"""
 
 
 def winpath(path):
@@ -31,7 +46,7 @@ def winpath(path):
 
 
 class WineDesktop(desk.Desktop):
-    def __init__(self, prefix=None, **kw):
+    def __init__(self, prefix=None, shell=None, **kw):
         super().__init__(**kw)
         self.prefix = prefix or os.environ["ORV_WINE_PREFIX"]
         self.wine_env = dict(self.env, WINEPREFIX=self.prefix, WINEDEBUG="-all",
@@ -41,12 +56,30 @@ class WineDesktop(desk.Desktop):
             # Makes the prefix on first use and ends a server left by an earlier run.
             subprocess.run([WINE_EXEC, self.prefix, "--end-session"], check=True,
                            env=self.wine_env, timeout=400)
+            if shell:
+                self._default_desktop(shell)
             subprocess.run([WINESERVER, "-p"], check=True, env=self.wine_env,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         except BaseException:
             super().close()
             raise
+
+    def _default_desktop(self, size):
+        """Makes the shell of `size` the prefix's default desktop, with no
+        display (a desktop process keeps the display it first served) and no
+        server left running."""
+        reg = os.path.join(self.tmp, "shell.reg")
+        with open(reg, "w", newline="\r\n") as f:
+            f.write(SHELL_REG % size)
+        env = dict(self.wine_env)
+        env.pop("DISPLAY", None)
+        env.pop("ORV_WINE_DISPLAY", None)
+        subprocess.run([WINE, "reg", "import", winpath(reg)], check=True, env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+        subprocess.run([WINESERVER, "-k"], env=env, stderr=subprocess.DEVNULL)
+        subprocess.run([WINESERVER, "-w"], env=env, stderr=subprocess.DEVNULL, timeout=30)
 
     def drive_c(self, *parts):
         return os.path.join(self.prefix, "drive_c", *parts)

@@ -10,11 +10,16 @@ the real pointer:
 - switched off through the orb's own popup, the icon fades, and a click on it
   opens the popup, now "OFF", whose click switches the companion back on;
 - switched off through the popup opened from the icon, the icon fades again;
+- the first start (no log yet) says what the orb is and how to pause and end
+  it in the shell's balloon beside the icon, once; a second start says nothing;
 - a right click on the icon (instant and held) opens its menu, with the
   findings entry greyed while there are none; its entries switch the
   companion off and on and force the patrol on and off, and Quit ends the
-  program with its log line. (The exit code is explorer's here, the program
-  being started inside Wine's desktop: program_test.py reads it for Esc.)
+  program with exit code 0 and its log line.
+
+The program is started directly on Wine's desktop with its taskbar (the
+prefix's default desktop), not inside "explorer /desktop", so that its exit
+code is its own.
 """
 
 import os
@@ -22,13 +27,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desk import WineDesktop, winpath  # noqa: E402
+from wine_desk import WineDesktop  # noqa: E402
 from desk import near  # noqa: E402
 import orb  # noqa: E402
 from pointer import HeldPointer, jiggle  # noqa: E402
 from popup import POPUP_H, POPUP_W, wait_out_menu_gap  # noqa: E402
 from popup_test import open_popup  # noqa: E402
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
+from window_texts import window_texts  # noqa: E402
 from tray_test import (Trayer, blue, centre, check_beside, choose, open_menu,  # noqa: E402
                        open_from_icon, popup)
 
@@ -39,15 +45,28 @@ TASKBAR = 30  # the strip along the bottom that holds Wine's taskbar
 NEAR = 8 + 12
 # Where the pointer is held while the companion must follow it.
 HOME = (640, 400)
+# The first start's message, as the shell's balloon holds it (its title,
+# "ORVALUNE WATCHER is running", is drawn, not the window's text).
+FIRST_RUN_TEXT = ("The orb follows your pointer and watches this machine's internet connections.\n"
+                  "Right-click it, or click this icon, to switch it off; "
+                  "Esc or Quit in this icon's menu ends it.")
 
 
-def start_in_shell(d):
-    """Starts the program inside Wine's desktop with its taskbar ("shell")."""
-    started = d.log().count("ORVALUNE WATCHER started")
-    d.proc = d.run_windows(["explorer", "/desktop=shell,%dx%d" % SCREEN,
-                            winpath(os.environ["ORV_WIN_BINARY"])])
-    d.wait_for(lambda: d.log().count("ORVALUNE WATCHER started") > started, 60,
-               "the start line")
+def balloons(d):
+    """The shell's balloons showing the first start's message (Wine's explorer
+    shows a tray's message as a tooltip window)."""
+    return [c for c in window_texts(d, "--class", "tooltips_class32") if c.text == FIRST_RUN_TEXT]
+
+
+def first_message(d):
+    """The first start's message, once, beside the icon. (It stays its time: a
+    click passes through a tooltip.)"""
+    shown = d.wait_for(lambda: balloons(d), 15, "the first start's balloon")
+    assert len(shown) == 1, [(b.left, b.top, b.right, b.bottom) for b in shown]
+    b = shown[0]
+    d.screenshot("wine_tray_first_message")
+    assert b.bottom <= SCREEN[1] - TASKBAR + 12 and b.right >= SCREEN[0] - 200, \
+        "the balloon at %s, not by the tray" % ((b.left, b.top, b.right, b.bottom),)
 
 
 def locate(d):
@@ -87,11 +106,12 @@ def switch_at(d, at, name):
 
 
 def main():
-    with WineDesktop() as d:
+    with WineDesktop(shell=SCREEN) as d:
         d.xdotool("mousemove", *HOME)
-        start_in_shell(d)
+        d.start()
         jiggle(d, HOME[0], HOME[1], 1.0)
         icon = d.wait_for(lambda: locate(d), 20, "the tray icon")
+        first_message(d)
         on_blue = blue(d.screenshot("wine_tray_on"), icon)
 
         at, on_width = open_from_icon(d, icon, 1, "wine_tray_popup_on")
@@ -136,6 +156,12 @@ def main():
                    "the icon fading")
 
         check_menu(d, icon, on_blue)
+
+        # The second start, the log there now: no message.
+        d.start()
+        d.wait_for(lambda: locate(d), 20, "the tray icon again")
+        time.sleep(6)  # longer than the first start took to say it: a fixed look
+        assert not balloons(d), "a second start said it again"
     print("ok")
 
 
@@ -169,6 +195,8 @@ def check_menu(d, icon, on_blue):
     choose(d, host, icon, "quit", "wine_tray_menu_quit")
     d.wait_for(lambda: d.log_lines()[-1].endswith("] EXIT from tray menu"), 5,
                "the EXIT line: %s" % d.log_lines()[-3:])
+    rc = d.proc.wait(20)
+    assert rc == 0, "Quit: exit code %r" % rc
     d.wait_for(lambda: not d.program_windows(), 10, "the program's windows gone")
 
 
