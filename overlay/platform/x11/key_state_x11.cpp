@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XKB.h>
 #include <xcb/xcb.h>
 // clang-format on
@@ -28,6 +29,7 @@ namespace {
 struct RawKeyEvents {
   Display* display = nullptr;
   int xi_opcode = 0;
+  int xkb_event = -1;  // the XKEYBOARD extension's event code on it; -1: none
 };
 
 RawKeyEvents open_raw_key_events(Display* qt_display) {
@@ -47,8 +49,17 @@ RawKeyEvents open_raw_key_events(Display* qt_display) {
   mask.mask_len = sizeof bits;
   mask.mask = bits;
   XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  // A new keymap, or a change to the current one (a Wayland compositor's
+  // virtual keyboard brings its own to XWayland).
+  int xkb_opcode = 0, xkb_event = -1, xkb_error = 0;
+  int xkb_major = XkbMajorVersion, xkb_minor = XkbMinorVersion;
+  if (XkbQueryExtension(d, &xkb_opcode, &xkb_event, &xkb_error, &xkb_major, &xkb_minor))
+    XkbSelectEvents(d, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+  else
+    xkb_event = -1;
   XSync(d, False);
-  return {d, opcode};
+  return {d, opcode, xkb_event};
 }
 
 // Reads the server's key map with XQueryKeymap. Nothing is grabbed, so every
@@ -87,11 +98,14 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
   }
 
   KeySnapshot read() override {
+    // The events first: a new keymap among them must be looked up before the
+    // keys that came with it are read.
+    const bool changed = raw_.display && keys_changed();
     const bool remapped = mapping_changed_;
     if (remapped) look_up_keycodes();
     if (!raw_.display) {
       XQueryKeymap(display_, keys_);
-    } else if (keys_changed() || !read_once_) {
+    } else if (changed || !read_once_) {
       // Asked after the events are taken: an event that comes in meanwhile
       // makes the next reading ask again.
       XQueryKeymap(raw_.display, keys_);
@@ -177,9 +191,11 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
       if (ev.xcookie.type == GenericEvent && ev.xcookie.extension == raw_.xi_opcode &&
           (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
         changed = true;
-      // Sent to every client: where no Qt connection to the server brings
-      // the XKB events, this says that the keycodes must be looked up again.
-      if (ev.type == MappingNotify && ev.xmapping.request == MappingKeyboard)
+      // Where no Qt connection to the server brings the XKB events, these
+      // say that the keycodes must be looked up again (selected in
+      // open_raw_key_events).
+      if ((ev.type == MappingNotify && ev.xmapping.request == MappingKeyboard) ||
+          (raw_.xkb_event >= 0 && ev.type == raw_.xkb_event))
         mapping_changed_ = changed = true;
     }
     return changed;
