@@ -27,16 +27,15 @@ is known of it, not mended yet).
   native_stack_test.py --list  prints the stack names
 """
 
-import glob
 import math
 import os
 import random
-import subprocess
 import sys
 import time
 
 import orb
-from desk import Desktop
+import stack_checks
+from stack_checks import live_checks, verdict
 from host_input import HostInput
 from kwin import KWin
 from native_window import NativeWindow
@@ -95,10 +94,6 @@ STACKS = [
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
                      "beside closes it")}),
 ]
-
-
-class Cannot(Exception):
-    """The stack lacks what the check needs (not a fault of the program)."""
 
 
 class Run:
@@ -369,45 +364,18 @@ class Run:
 
     def run(self):
         self.start_desktop()
-        for name, check in self.CHECKS:
-            if self.d.proc and self.d.proc.poll() is not None:
-                self.results.append((name, "FAIL", "the program has ended (last log line: %s)"
-                                     % (self.d.log_lines() or ["-"])[-1]))
-                continue
-            known = self.stack.known.get(name)
-            try:
-                note = check(self)
-                self.results.append((name, "ok", "listed as a known fault: take it off the "
-                                     "stack's list once it holds" if known else note or ""))
-            except Cannot as e:
-                self.results.append((name, "cannot", str(e)))
-            except (AssertionError, subprocess.CalledProcessError) as e:
-                why = str(e) or repr(e)
-                self.results.append(
-                    (name, "KNOWN", "%s (%s)" % (known, why)) if known else (name, "FAIL", why))
+        for name, check in live_checks(self):
+            self.results.append(
+                verdict(name, lambda: check(self), self.stack.known.get(name))[0])
+
+
+def print_program_log(d):
+    print("--- the program's log:")
+    print("\n".join(d.log_lines()[-20:]) or "(nothing)")
 
 
 def main():
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(s.name for s in STACKS))
-        return 0
-    stack = {s.name: s for s in STACKS}[(sys.argv[1:] or [os.environ.get("ORV_STACK")])[0]]
-    with Desktop(W, H, session=stack.session) as d:
-        run = Run(stack, d)
-        try:
-            run.run()
-        finally:
-            for name, verdict, note in run.results:
-                print("%-7s %-17s %-6s %s" % (stack.name, name, verdict, note))
-            if any(r[1] == "FAIL" for r in run.results):
-                for path in sorted(glob.glob(os.path.join(d.tmp, "*.log"))):
-                    with open(path, errors="replace") as f:
-                        tail = f.read().splitlines()[-20:]
-                    print("--- the end of %s:" % os.path.basename(path))
-                    print("\n".join(tail) or "(nothing)")
-                print("--- the program's log:")
-                print("\n".join(d.log_lines()[-20:]) or "(nothing)")
-    return 1 if any(r[1] == "FAIL" for r in run.results) else 0
+    return stack_checks.main(STACKS, Run, (W, H), (7, 17), print_program_log)
 
 
 if __name__ == "__main__":
