@@ -168,11 +168,14 @@ class Run:
         near the desktop's edges), where it stays until the patrol starts.
         room: (w, h) the orb must have to its right and below it (for the popup
         a press on its core opens there); until it has, it is let go on."""
-        for _ in range(16):
+        end_all = time.time() + 40
+        while time.time() < end_all:
             (x, y), (vx, vy), t = self.orb_moving()
             ahead = time.monotonic() - t + 0.4
             p = (min(max(int(round(x + vx * ahead)), 1), W - 2),
                  min(max(int(round(y + vy * ahead)), 1), H - 2))
+            if p[0] + OFFSET[0] + room[0] >= W or p[1] + OFFSET[1] + room[1] >= H:
+                continue  # it would rest too near an edge: met further on its way
             last, k, moved = None, 0, False
             end = time.time() + 1.5
             while time.time() < end:
@@ -279,7 +282,10 @@ class Run:
         def on_glow():
             # All round the orb, GLOW px from its centre: on the other side
             # where that is off the output.
-            c, a = self.rest_orb(), next(turn) * 2 * math.pi / CLICKS
+            # Away from the right and bottom edges, where a popup that a
+            # press on the core opened would show.
+            c = self.rest_orb((GLOW + POPUP_W + 20, GLOW + POPUP_H + 20))
+            a = next(turn) * 2 * math.pi / CLICKS
             for side in (1, -1):
                 at = (int(round(c[0] + side * GLOW * math.cos(a))),
                       int(round(c[1] + side * GLOW * math.sin(a))))
