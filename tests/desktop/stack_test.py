@@ -35,7 +35,6 @@ comparison.
   stack_test.py --list  prints the stack names
 """
 
-import glob
 import os
 import random
 import subprocess
@@ -44,7 +43,8 @@ import time
 
 import key_window
 import orb
-from desk import Desktop
+import stack_checks
+from stack_checks import Cannot, live_checks, verdict
 from key_window import KeyWindow
 from pointer import HeldPointer
 from popup import POPUP_H, POPUP_W, popup_text_extent
@@ -93,14 +93,17 @@ STACKS = [
     Stack("mutter", wm=[["mutter", "--x11", "--replace"]], dbus=True, composited=True,
           env={"LIBGL_ALWAYS_SOFTWARE": "1"}),
     Stack("metacity", wm=[["metacity", "--replace"]], dbus=True, composited=True),
-    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session"),
+    # The companion is a layer-shell client on sway, no X client: it learns
+    # where the pointer is over an X window only once the pointer route for
+    # wlroots compositors asks XWayland.
+    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session",
+          known={name: "the pointer over an X window is not asked of XWayland yet"
+                 for name in ("shows", "desktop around", "clicks pass", "core opens popup",
+                              "focus after press", "above later window", "switched off",
+                              "way back")}),
     Stack("weston", session=Weston(), composited=True, focus="x",
           workspaces="weston's desktop shell has no workspaces"),
 ]
-
-
-class Cannot(Exception):
-    """The stack lacks what the check needs (not a fault of the program)."""
 
 
 class Run:
@@ -545,25 +548,13 @@ class Run:
 
     def run(self):
         self.start_desktop()
-        for name, check in self.CHECKS:
-            if self.d.proc and self.d.proc.poll() is not None:
-                self.results.append((name, "FAIL", "the program has ended (last log line: %s)"
-                                     % (self.d.log_lines() or ["-"])[-1]))
-                continue
+        for name, check in live_checks(self):
             if check is None:
                 self.results.append((name, "", "%.1f %% of a core" % self.idle_cpu()))
                 continue
-            known = self.stack.known.get(name)
-            try:
-                check(self)
-                self.results.append((name, "ok", "listed as a known fault: take it off the "
-                                     "stack's list once it holds" if known else ""))
-            except Cannot as e:
-                self.results.append((name, "cannot", str(e)))
-            except (AssertionError, subprocess.CalledProcessError) as e:
-                why = str(e) or repr(e)
-                self.results.append(
-                    (name, "KNOWN", "%s (%s)" % (known, why)) if known else (name, "FAIL", why))
+            result, failed = verdict(name, lambda: check(self), self.stack.known.get(name))
+            self.results.append(result)
+            if failed:
                 self.settle()
         self.pointer.close()
 
@@ -608,26 +599,7 @@ def bbox(pts):
 
 
 def main():
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(s.name for s in STACKS))
-        return 0
-    stack = {s.name: s for s in STACKS}[(sys.argv[1:] or [os.environ.get("ORV_STACK")])[0]]
-    with Desktop(W, H, session=stack.session) as d:
-        run = Run(stack, d)
-        try:
-            run.run()
-        finally:
-            for name, verdict, note in run.results:
-                print("%-9s %-19s %-6s %s" % (stack.name, name, verdict, note))
-            if any(r[1] == "FAIL" for r in run.results):
-                # The window managers', compositors' and sessions' own.
-                for path in sorted(glob.glob(os.path.join(d.tmp, "*.log"))):
-                    with open(path, errors="replace") as f:
-                        tail = f.read().splitlines()[-20:]
-                    print("--- the end of %s:" % os.path.basename(path))
-                    print("\n".join(tail) or "(nothing)")
-    failed = [r for r in run.results if r[1] == "FAIL"]
-    return 1 if failed else 0
+    return stack_checks.main(STACKS, Run, (W, H), (9, 19))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,8 @@
 
 #include "overlay/platform/frame_canvas.h"
 #include "overlay/platform/frame_push.h"
+#include "overlay/platform/wayland/layer_frame_push.h"
+#include "overlay/platform/wayland/layer_shell.h"
 #include "overlay/platform/x11/frame_connection_x11.h"
 #include "overlay/platform/x11/shm_segment_x11.h"
 
@@ -216,6 +218,7 @@ class X11FramePush final : public FramePush, public QObject {
 }  // namespace
 
 std::unique_ptr<FramePush> make_frame_push(QWidget& window, PaintFrame paint) {
+  if (on_layer_shell()) return make_layer_frame_push(window, std::move(paint));
   if (!QX11Info::isPlatformX11()) return nullptr;
   std::shared_ptr<FrameConnection> frame = FrameConnection::shared();
   if (!frame) return nullptr;

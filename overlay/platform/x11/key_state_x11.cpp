@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XKB.h>
 #include <xcb/xcb.h>
 // clang-format on
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "overlay/platform/key_state.h"
+#include "overlay/platform/wayland/layer_shell.h"
 
 namespace orv {
 
@@ -27,6 +29,7 @@ namespace {
 struct RawKeyEvents {
   Display* display = nullptr;
   int xi_opcode = 0;
+  int xkb_event = -1;  // the XKEYBOARD extension's event code on it; -1: none
 };
 
 RawKeyEvents open_raw_key_events(Display* qt_display) {
@@ -46,8 +49,17 @@ RawKeyEvents open_raw_key_events(Display* qt_display) {
   mask.mask_len = sizeof bits;
   mask.mask = bits;
   XISelectEvents(d, DefaultRootWindow(d), &mask, 1);
+  // A new keymap, or a change to the current one (a Wayland compositor's
+  // virtual keyboard brings its own to XWayland).
+  int xkb_opcode = 0, xkb_event = -1, xkb_error = 0;
+  int xkb_major = XkbMajorVersion, xkb_minor = XkbMinorVersion;
+  if (XkbQueryExtension(d, &xkb_opcode, &xkb_event, &xkb_error, &xkb_major, &xkb_minor))
+    XkbSelectEvents(d, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+  else
+    xkb_event = -1;
   XSync(d, False);
-  return {d, opcode};
+  return {d, opcode, xkb_event};
 }
 
 // Reads the server's key map with XQueryKeymap. Nothing is grabbed, so every
@@ -70,7 +82,9 @@ RawKeyEvents open_raw_key_events(Display* qt_display) {
 // Qt's event stream, and the next reading looks the keycodes up afresh.
 class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
  public:
-  explicit X11Keys(Display* display) : display_(display), raw_(open_raw_key_events(display)) {
+  // `owned`: a connection of the reader's own, closed with it.
+  X11Keys(Display* display, bool owned)
+      : display_(display), owned_(owned), raw_(open_raw_key_events(display)) {
     int opcode = 0, error = 0;
     if (!XQueryExtension(display_, "XKEYBOARD", &opcode, &xkb_event_, &error)) xkb_event_ = -1;
     look_up_keycodes();
@@ -80,14 +94,18 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
   ~X11Keys() override {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
     if (raw_.display) XCloseDisplay(raw_.display);
+    if (owned_) XCloseDisplay(display_);
   }
 
   KeySnapshot read() override {
+    // The events first: a new keymap among them must be looked up before the
+    // keys that came with it are read.
+    const bool changed = raw_.display && keys_changed();
     const bool remapped = mapping_changed_;
     if (remapped) look_up_keycodes();
     if (!raw_.display) {
       XQueryKeymap(display_, keys_);
-    } else if (keys_changed() || !read_once_) {
+    } else if (changed || !read_once_) {
       // Asked after the events are taken: an event that comes in meanwhile
       // makes the next reading ask again.
       XQueryKeymap(raw_.display, keys_);
@@ -173,11 +191,18 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
       if (ev.xcookie.type == GenericEvent && ev.xcookie.extension == raw_.xi_opcode &&
           (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
         changed = true;
+      // Where no Qt connection to the server brings the XKB events, these
+      // say that the keycodes must be looked up again (selected in
+      // open_raw_key_events).
+      if ((ev.type == MappingNotify && ev.xmapping.request == MappingKeyboard) ||
+          (raw_.xkb_event >= 0 && ev.type == raw_.xkb_event))
+        mapping_changed_ = changed = true;
     }
     return changed;
   }
 
   Display* display_;
+  bool owned_;
   RawKeyEvents raw_;
   char keys_[32] = {};  // the last key map read
   bool read_once_ = false;
@@ -190,10 +215,14 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
 }  // namespace
 
 std::unique_ptr<KeyState> make_key_state() {
-  // Only Qt's xcb platform has an X connection; offscreen, Wayland-native and the
-  // like have none to ask.
   if (QX11Info::isPlatformX11() && QX11Info::display())
-    return std::make_unique<X11Keys>(QX11Info::display());
+    return std::make_unique<X11Keys>(QX11Info::display(), false);
+  // A layer-shell client on a Wayland session still hears the keys struck in
+  // X windows, on a connection of its own to the session's XWayland (DISPLAY):
+  // that server sees the keys while one of its windows has the focus. Offscreen
+  // and the like have none to ask.
+  if (on_layer_shell())
+    if (Display* own = XOpenDisplay(nullptr)) return std::make_unique<X11Keys>(own, true);
   return make_no_key_state();
 }
 
