@@ -47,6 +47,8 @@ const QString ACCEL_PATH = QStringLiteral("/kglobalaccel");
 const QString ACCEL = QStringLiteral("org.kde.KGlobalAccel");
 const QString COMPONENT = QStringLiteral("orvalune-watcher");
 const QString ACTION = QStringLiteral("toggle-patrol");
+// The name every running copy queues for.
+const QString COPIES = QStringLiteral("org.orvalune.Watcher.PatrolShortcut");
 // Component, action, and their names in the desktop's shortcut settings.
 const QStringList ACTION_ID = {COMPONENT, ACTION, QStringLiteral("ORVALUNE WATCHER"),
                                QStringLiteral("Patrol on/off")};
@@ -79,12 +81,26 @@ class KGlobalAccelShortcut final : public QObject, public DesktopShortcut {
   explicit KGlobalAccelShortcut(Pressed pressed) : pressed_(std::move(pressed)) {}
 
   // As KDE programs leave: the binding is kept in the settings, but no longer
-  // takes the keys from other programs.
+  // takes the keys from other programs. All copies share the component, so
+  // the last copy to go does it: each copy waits in the bus's queue for a
+  // name of the program's own while it runs, and one that finds no other
+  // copy there is the last.
   ~KGlobalAccelShortcut() override {
-    call(ACCEL_PATH, ACCEL, QStringLiteral("setInactive"), {ACTION_ID});
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListQueuedOwners"));
+    ask.setArguments({COPIES});
+    QStringList others = bus.call(ask, QDBus::Block, CALL_MS).arguments().value(0).toStringList();
+    others.removeAll(bus.baseService());
+    if (others.isEmpty()) call(ACCEL_PATH, ACCEL, QStringLiteral("setInactive"), {ACTION_ID});
+    bus.interface()->unregisterService(COPIES);
   }
 
   bool bind() {
+    QDBusConnection::sessionBus().interface()->registerService(
+        COPIES, QDBusConnectionInterface::QueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
     QVariant component;
     QVariant keys;
     if (!call(ACCEL_PATH, ACCEL, QStringLiteral("doRegister"), {ACTION_ID}) ||
