@@ -1,0 +1,125 @@
+"""KDE Plasma's Wayland session (KWin, nested): the program learns where the
+pointer is from a KWin script of its own and hears Ctrl+Alt+P through a
+KGlobalAccel component of its own, with a native Wayland window as the user's
+window. The script and the binding last as long as the program does: gone
+when it quits, and a killed copy's script is unloaded by the next start."""
+
+import os
+import time
+
+import orb
+from desk import Desktop
+from key_window import KeyWindow
+from kwin import KWin
+from native_window import NativeWindow
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y
+
+CHORD = [("down", "Control_L"), ("down", "Alt_L"), ("down", "p"), ("up", "p"), ("up", "Alt_L"),
+         ("up", "Control_L")]
+
+
+def plugins(d):
+    """The program's KWin scripts by their files: one per running copy."""
+    folder = os.path.join(d.tmp, "orvalune-watcher")
+    return sorted(f[:-3] for f in os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def loaded(k, d, plugin):
+    return k.bus(d, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded",
+                 plugin) == "boolean true"
+
+
+def chord_bound(k, d):
+    return k.bus(d, "org.kde.kglobalaccel", "/component/orvalune_watcher",
+                 "org.kde.kglobalaccel.Component.isActive") == "boolean true"
+
+
+def patrol_lines(d):
+    return [l.split("] ", 1)[1] for l in d.log_lines() if "PATROL FORCED" in l]
+
+
+def follows(d, points, what):
+    """The orb comes to rest at each point + the follow offset (found by its
+    ring: over the white native window its dot does not show)."""
+    for i, (x, y) in enumerate(points):
+        d.move(x, y)
+        want = (x + CURSOR_OFFSET_X, y + CURSOR_OFFSET_Y)
+        box = (want[0] - 60, want[1] - 60, want[0] + 60, want[1] + 60)
+        seen = []
+
+        def there():
+            seen[:] = [orb.ring_centre(d.screenshot(), box)]
+            return seen[0] and orb.dist(seen[0], want) <= 3
+        try:
+            d.wait_for(there, 3, "")
+        except AssertionError:
+            d.screenshot("%s_%d" % (what, i))
+            raise AssertionError("%s: pointer at %s, orb at %s, want %s" % (
+                what, (x, y), seen[0], want))
+
+
+def strike_chord(d, lines_before, want, what):
+    d.strike(CHORD)
+    got = d.wait_for(lambda: len(patrol_lines(d)) > lines_before and patrol_lines(d), 3,
+                     what + ": a PATROL FORCED line")
+    time.sleep(0.5)  # a second toggle, had the chord been taken twice
+    assert patrol_lines(d)[lines_before:] == [want], "%s: %s" % (what, patrol_lines(d))
+
+
+def main():
+    k = KWin()
+    with Desktop(session=k) as d:
+        d.move(300, 300)
+        # As a session starts it, before the user opens a window. (KWin keeps
+        # an XWayland layer started later beneath a full-screen native window.)
+        d.start()
+        user = NativeWindow(d)
+        d.wait_for(user.has_focus, 10, "the native window's focus")
+        first = d.wait_for(lambda: plugins(d), 5, "the program's KWin script")
+        assert len(first) == 1 and loaded(k, d, first[0]), first
+        assert chord_bound(k, d)
+
+        follows(d, [(400, 300), (900, 520), (150, 650)], "over the native window")
+
+        # Ctrl+Alt+P with the native window focused: on, then off, and the
+        # native window keeps the keyboard: the next key reaches it.
+        mark = user.mark()
+        strike_chord(d, 0, "PATROL FORCED ON", "native window focused")
+        strike_chord(d, 1, "PATROL FORCED OFF", "native window focused")
+        d.strike([("down", "x"), ("up", "x")])
+        d.wait_for(lambda: user.keys(mark), 3, "the key after the chords at the native window")
+        assert user.focus_changes(mark) == [], user.focus_changes(mark)
+        assert user.keys(mark)[-1].lower() == "x", user.keys(mark)
+
+        # With an X window focused the key watcher hears keys too; the chord
+        # still toggles once.
+        other = KeyWindow(d, geometry="300x200+700+100")
+        strike_chord(d, 2, "PATROL FORCED ON", "X window focused")
+        strike_chord(d, 3, "PATROL FORCED OFF", "X window focused")
+
+        # A copy killed keeps its script in KWin; the next start unloads it,
+        # and its own script is the one that follows.
+        d.proc.kill()
+        d.proc.wait()
+        assert loaded(k, d, first[0]), "the killed copy's script went by itself"
+        d.start()
+        second = d.wait_for(lambda: [p for p in plugins(d) if p not in first], 5,
+                            "the new copy's KWin script")
+        assert plugins(d) == second, "the killed copy's file stayed: %s" % plugins(d)
+        assert not loaded(k, d, first[0]), "the killed copy's script is still loaded"
+        assert loaded(k, d, second[0])
+        follows(d, [(640, 400), (820, 260)], "after a killed copy")
+
+        # Quitting (Esc, heard while the X window has the focus) unloads the
+        # script and leaves the chord to other programs.
+        d.xdotool("windowfocus", "--sync", other.wid)
+        d.strike([("down", "Escape"), ("up", "Escape")])
+        d.wait_for(lambda: d.proc.poll() is not None, 5, "the program to quit on Esc")
+        assert plugins(d) == [], plugins(d)
+        assert not loaded(k, d, second[0]), "its script is still loaded after it quit"
+        assert not chord_bound(k, d), "Ctrl+Alt+P still taken after it quit"
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
