@@ -8,15 +8,12 @@ import os
 import subprocess
 import time
 
-import orb
 from desk import Desktop
+from following import check_follows
 from key_window import KeyWindow
 from kwin import KWin
 from native_window import NativeWindow
-from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y
-
-CHORD = [("down", "Control_L"), ("down", "Alt_L"), ("down", "p"), ("up", "p"), ("up", "Alt_L"),
-         ("up", "Control_L")]
+from patrol import strike_chord
 
 
 def bus(d, dest, path, method, *args):
@@ -44,38 +41,6 @@ def chord_bound(d):
                  "org.kde.kglobalaccel.Component.isActive") == "boolean true"
 
 
-def patrol_lines(d):
-    return [l.split("] ", 1)[1] for l in d.log_lines() if "PATROL FORCED" in l]
-
-
-def follows(d, points, what):
-    """The orb comes to rest at each point + the follow offset (found by its
-    ring: over the white native window its dot does not show)."""
-    for i, (x, y) in enumerate(points):
-        d.move(x, y)
-        want = (x + CURSOR_OFFSET_X, y + CURSOR_OFFSET_Y)
-        box = (want[0] - 60, want[1] - 60, want[0] + 60, want[1] + 60)
-        seen = []
-
-        def there():
-            seen[:] = [orb.ring_centre(d.screenshot(), box)]
-            return seen[0] and orb.dist(seen[0], want) <= 3
-        try:
-            d.wait_for(there, 3, "")
-        except AssertionError:
-            d.screenshot("%s_%d" % (what, i))
-            raise AssertionError("%s: pointer at %s, orb at %s, want %s" % (
-                what, (x, y), seen[0], want))
-
-
-def strike_chord(d, lines_before, want, what):
-    d.strike(CHORD)
-    got = d.wait_for(lambda: len(patrol_lines(d)) > lines_before and patrol_lines(d), 3,
-                     what + ": a PATROL FORCED line")
-    time.sleep(0.5)  # a second toggle, had the chord been taken twice
-    assert patrol_lines(d)[lines_before:] == [want], "%s: %s" % (what, patrol_lines(d))
-
-
 def main():
     with Desktop(session=KWin()) as d:
         d.move(300, 300)
@@ -88,23 +53,14 @@ def main():
         assert len(first) == 1 and loaded(d, first[0]), first
         assert chord_bound(d)
 
-        follows(d, [(400, 300), (900, 520), (150, 650)], "over the native window")
+        check_follows(d, [(400, 300), (900, 520), (150, 650)], "over the native window")
 
-        # Ctrl+Alt+P with the native window focused: on, then off, and the
-        # native window keeps the keyboard: the next key reaches it.
-        mark = user.mark()
-        strike_chord(d, 0, "PATROL FORCED ON", "native window focused")
-        strike_chord(d, 1, "PATROL FORCED OFF", "native window focused")
-        d.strike([("down", "x"), ("up", "x")])
-        d.wait_for(lambda: user.keys(mark), 3, "the key after the chords at the native window")
-        assert user.focus_changes(mark) == [], user.focus_changes(mark)
-        assert user.keys(mark)[-1].lower() == "x", user.keys(mark)
-
-        # With an X window focused the key watcher hears keys too; the chord
-        # still toggles once.
+        # With an X window focused the key watcher hears the keys too; the
+        # chord still toggles once. (With the native window focused: the
+        # "chord toggles" check of native_stack_test.py.)
         other = KeyWindow(d, geometry="300x200+700+100")
-        strike_chord(d, 2, "PATROL FORCED ON", "X window focused")
-        strike_chord(d, 3, "PATROL FORCED OFF", "X window focused")
+        strike_chord(d, "PATROL FORCED ON", "an X window focused")
+        strike_chord(d, "PATROL FORCED OFF", "an X window focused")
 
         # A copy killed keeps its script in KWin; the next start unloads it,
         # and its own script is the one that follows.
@@ -117,7 +73,7 @@ def main():
         assert plugins(d) == second, "the killed copy's file stayed: %s" % plugins(d)
         assert not loaded(d, first[0]), "the killed copy's script is still loaded"
         assert loaded(d, second[0])
-        follows(d, [(640, 400), (820, 260)], "after a killed copy")
+        check_follows(d, [(640, 400), (820, 260)], "after a killed copy")
 
         # Quitting (Esc, heard while the X window has the focus) unloads the
         # script and leaves the chord to other programs.

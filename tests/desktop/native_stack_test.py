@@ -16,6 +16,12 @@ native window fills the output and has the keyboard; on each stack:
   beside closes it    a click beside the open popup closes it
   keyboard kept       the native window lost the keyboard only while the popup
                       was open, has it back, and the next key typed reaches it
+  chord toggles       Ctrl+Alt+P with the native window focused turns forced
+                      patrol on and then off (PATROL FORCED ON / OFF), and the
+                      native window keeps the keyboard
+  follows pointer     the orb comes to rest at the pointer + the follow offset
+                      over the native window, where the compositor tells the
+                      program where the pointer is
 
 Verdicts as in stack_test.py: ok, FAIL, "cannot" (the stack lacks what the
 check needs) or KNOWN (a fault of the program on that stack, listed with what
@@ -38,6 +44,8 @@ from desk import Desktop
 from host_input import HostInput
 from kwin import KWin
 from native_window import NativeWindow
+from following import check_follows
+from patrol import strike_chord
 from popup import popup_near, wait_out_menu_gap
 from wayland import Sway, Weston
 
@@ -49,6 +57,8 @@ MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the p
 CLICKS = 24
 # How long each click's button is held, in turn: instant, then as people hold it.
 HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]
+# Where the pointer rests in turn for "follows pointer": clear of the popup's place.
+FOLLOW_POINTS = [(400, 300), (900, 520), (150, 650)]
 
 
 class NativeWeston(Weston):
@@ -74,12 +84,15 @@ class NativeWeston(Weston):
 
 
 class Stack:
-    def __init__(self, name, session, desktop, known=None):
+    def __init__(self, name, session, desktop, known=None, chord=None, pointer=None):
         """desktop: XDG_CURRENT_DESKTOP in the session; known: checks that
         still fail on this stack through a fault of the program not yet
-        mended, each with what is known of it."""
+        mended, each with what is known of it. chord, pointer: how the
+        compositor gives the program Ctrl+Alt+P and where the pointer is, or
+        None where it does not."""
         self.name, self.session, self.desktop = name, session, desktop
         self.known = known or {}
+        self.chord, self.pointer = chord, pointer
 
 
 # The companion's layer is an X window through XWayland for now: sway and
@@ -92,7 +105,8 @@ STACKS = [
     Stack("kwin", KWin(), "KDE", known={
         name: XWAYLAND_LAYER for name in ("shows", "clicks pass", "glow clicks pass",
                                           "core press stays", "core opens popup",
-                                          "beside closes it")}),
+                                          "beside closes it", "follows pointer")},
+          chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
@@ -296,6 +310,22 @@ class Run:
             "(its focus changes: %s)" % [w for _, w in events]
         self.type_key("after the popup closed")
 
+    def check_chord_toggles(self):
+        if not self.stack.chord:
+            raise Cannot("no way to bind Ctrl+Alt+P on this compositor")
+        mark = self.user.mark()
+        strike_chord(self.d, "PATROL FORCED ON", "through " + self.stack.chord)
+        strike_chord(self.d, "PATROL FORCED OFF", "through " + self.stack.chord)
+        lost = self.user.focus_changes(mark)
+        assert not lost, "the native window's focus changed on Ctrl+Alt+P: %s" % lost
+        self.type_key("after Ctrl+Alt+P")
+
+    def check_follows_pointer(self):
+        if not self.stack.pointer:
+            raise Cannot("the compositor tells no program where the pointer is")
+        check_follows(self.d, FOLLOW_POINTS, "%s through %s" % (self.stack.name,
+                                                                self.stack.pointer))
+
     # --- running them -------------------------------------------------------
     # Each stack runs these in order; a check may rely on the state the one
     # before it leaves (the popup open for "beside closes it").
@@ -308,6 +338,8 @@ class Run:
         ("core opens popup", check_core_opens_popup),
         ("beside closes it", check_beside_closes_it),
         ("keyboard kept", check_keyboard_kept),
+        ("chord toggles", check_chord_toggles),
+        ("follows pointer", check_follows_pointer),
     ]
 
     def run(self):
