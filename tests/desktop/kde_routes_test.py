@@ -75,6 +75,19 @@ def main():
         assert loaded(d, second[0])
         check_follows(d, [(640, 400), (820, 260)], "after a killed copy")
 
+        # Only KWin says where the pointer is: a call from another program on
+        # the bus moves nothing. (A pointer step just before keeps the orb
+        # following: a rest of PATROL_IDLE_MS would start the patrol.)
+        copy = ":" + second[0].rsplit("-", 1)[1].replace("_", ".")
+        check_follows(d, [(700, 450)], "before another program's call")
+        d.move(702, 450)
+        time.sleep(0.1)  # KWin's call for it has come
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=" + copy,
+                        "/org/orvalune/Watcher/Pointer", "org.orvalune.Watcher.Pointer.Moved",
+                        "int32:1000", "int32:150"], env=d.env, check=True, capture_output=True)
+        time.sleep(0.3)
+        check_follows(d, [(702, 450)], "after another program's call", timeout=0.3)
+
         # Quitting (Esc, heard while the X window has the focus) unloads the
         # script and leaves the chord to other programs.
         d.xdotool("windowfocus", "--sync", other.wid)
