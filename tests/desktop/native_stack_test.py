@@ -196,10 +196,11 @@ class Run:
             while time.time() < end:
                 k ^= 1
                 self.s.move(self.d, p[0] + k, p[1])
-                # Looked for below the pointer, where it comes to rest: a
-                # bubble above it has the ring's colour in its text.
+                # Looked for only about the place it rests at: a bubble above
+                # it has the ring's colour in its text.
+                rest = (p[0] + OFFSET[0], p[1] + OFFSET[1])
                 now = orb.ring_centre(self.d.screenshot(),
-                                      (p[0] - 20, p[1] + 12, p[0] + 110, p[1] + 110))
+                                      (rest[0] - 32, rest[1] - 32, rest[0] + 32, rest[1] + 32))
                 if now and last and orb.dist(now, last) <= 1.5 and \
                         orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6:
                     if now[0] + room[0] < W and now[1] + room[1] < H:
