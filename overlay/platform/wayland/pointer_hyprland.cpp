@@ -32,12 +32,13 @@ class HyprlandPointer final : public PointerSource {
   explicit HyprlandPointer(QString path) : path_(std::move(path)) {}
 
   QPoint pos() override {
+    const Clock::time_point asked_at = Clock::now();
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (socket.waitForConnected(WAIT_MS) && socket.write(REQUEST) == REQUEST.size()) {
       QByteArray reply;
       while (socket.waitForReadyRead(WAIT_MS)) reply += socket.readAll();
-      take(reply + socket.readAll());
+      take(reply, asked_at);
     }
     return last_;
   }
@@ -47,17 +48,18 @@ class HyprlandPointer final : public PointerSource {
     return last_;
   }
 
-  bool knows() const override { return Clock::now() - answered_at_ <= MAX_AGE; }
+  bool knows() const override { return Clock::now() - answer_asked_at_ <= MAX_AGE; }
 
  private:
   // Waited for only by pos() (a switch back on, the patrol turned off).
   static constexpr int WAIT_MS = 100;
-  // Older than a few samples, an answer no longer tells where the pointer is
-  // (Hyprland is gone or too busy to answer).
+  // Asked longer ago than a few samples, an answer no longer tells where the
+  // pointer is (Hyprland is gone or too busy to answer).
   static constexpr std::chrono::milliseconds MAX_AGE{100};
 
   void ask() {
     asking_ = std::make_unique<QLocalSocket>();
+    asked_at_ = Clock::now();
     QLocalSocket* s = asking_.get();
     QObject::connect(s, &QLocalSocket::connected, s, [s] { s->write(REQUEST); });
     QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] { reply_ += s->readAll(); });
@@ -71,23 +73,24 @@ class HyprlandPointer final : public PointerSource {
   // The answer is whole once Hyprland closed the connection.
   void done() {
     if (!asking_) return;
-    take(reply_ + asking_->readAll());
+    take(reply_, asked_at_);
     reply_.clear();
     asking_.release()->deleteLater();
   }
 
-  void take(const QByteArray& reply) {
+  void take(const QByteArray& reply, Clock::time_point asked_at) {
     if (const std::optional<QPoint> p = parse(reply)) {
       last_ = *p;
-      answered_at_ = Clock::now();
+      answer_asked_at_ = asked_at;
     }
   }
 
   const QString path_;
   std::unique_ptr<QLocalSocket> asking_;  // the request out, if any
+  Clock::time_point asked_at_;            // when it was sent
   QByteArray reply_;
-  QPoint last_;
-  Clock::time_point answered_at_;
+  QPoint last_;                        // the last answer,
+  Clock::time_point answer_asked_at_;  // and when its request was sent
 };
 
 }  // namespace
