@@ -116,6 +116,12 @@ class UnseenPointer final : public QObject, public PointerSource {
 }  // namespace
 
 std::unique_ptr<PointerSource> make_unseen_pointer_source() {
+  // The program's own layer through XWayland holds the pointer wherever it is
+  // on every compositor but mutter (which alone gives the layer's surface the
+  // X input shape): XWayland then always knows it, and the X11 source serves.
+  if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+      !qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME")))
+    return nullptr;
   return std::make_unique<UnseenPointer>();
 }
 
