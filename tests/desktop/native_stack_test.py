@@ -1,0 +1,357 @@
+"""The companion on Wayland compositors over a NATIVE Wayland window, the kind
+of window a Wayland user's programs open (orv-native-window, see
+native_window.py), started as a desktop session starts it: WAYLAND_DISPLAY,
+the session's DISPLAY (XWayland), a session bus, XDG_CURRENT_DESKTOP. The
+native window fills the output and has the keyboard; on each stack:
+
+  shows               the companion shows
+  focus at start      the native window keeps the keyboard as it starts
+  clicks pass         left and right clicks at a still pointer, held as people
+                      hold them, all reach the native window where they were
+  glow clicks pass    so do clicks on the glow, 30 px from the orb's centre
+  core press stays    a left press on the core reaches the program, not the
+                      native window, and leaves it the keyboard
+  core opens popup    a right press on the core opens the ON/OFF popup and
+                      does not reach the native window
+  beside closes it    a click beside the open popup closes it
+  keyboard kept       the native window lost the keyboard only while the popup
+                      was open, has it back, and the next key typed reaches it
+
+Verdicts as in stack_test.py: ok, FAIL, "cannot" (the stack lacks what the
+check needs) or KNOWN (a fault of the program on that stack, listed with what
+is known of it, not mended yet).
+
+  native_stack_test.py NAME    runs one stack (or the one ORV_STACK names)
+  native_stack_test.py --list  prints the stack names
+"""
+
+import glob
+import math
+import os
+import random
+import subprocess
+import sys
+import time
+
+import orb
+from desk import Desktop
+from host_input import HostInput
+from kwin import KWin
+from native_window import NativeWindow
+from popup import popup_near, wait_out_menu_gap
+from wayland import Sway, Weston
+
+W, H = 1280, 800
+POINTER = (520, 360)  # where the user's pointer rests
+ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
+GLOW = 30  # px from the orb's centre: on its glow, well outside the core
+MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
+CLICKS = 24
+# How long each click's button is held, in turn: instant, then as people hold it.
+HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]
+
+
+class NativeWeston(Weston):
+    """weston with its input through the host X server: the X11 backend reads
+    the host pointer's moves as steps, so the two are put in step once, by
+    pushing weston's pointer into a corner, before any absolute move."""
+
+    def start(self, d, width, height):
+        display = Weston.start(self, d, width, height)
+        self.input = HostInput(self.host)
+        for x, y in ((0, 0), (width - 1, height - 1), (0, 0)):
+            self.input.move(d, x, y)
+        return display
+
+    def move(self, d, x, y):
+        self.input.move(d, x, y)
+
+    def button(self, d, button, down, at=None):
+        self.input.button(d, button, down, at)
+
+    def strike(self, d, actions, modifiers_as_state=False):
+        self.input.strike(d, actions)
+
+
+class Stack:
+    def __init__(self, name, session, desktop, known=None):
+        """desktop: XDG_CURRENT_DESKTOP in the session; known: checks that
+        still fail on this stack through a fault of the program not yet
+        mended, each with what is known of it."""
+        self.name, self.session, self.desktop = name, session, desktop
+        self.known = known or {}
+
+
+# The companion's layer is an X window through XWayland for now: sway and
+# KWin give an XWayland window every press on it whatever its input shape, and
+# put it beneath a fullscreen native window.
+XWAYLAND_LAYER = "the layer is an XWayland window"
+STACKS = [
+    Stack("sway", Sway(), "sway", known={
+        "clicks pass": XWAYLAND_LAYER, "glow clicks pass": XWAYLAND_LAYER}),
+    Stack("kwin", KWin(), "KDE", known={
+        name: XWAYLAND_LAYER for name in ("shows", "clicks pass", "glow clicks pass",
+                                          "core press stays", "core opens popup",
+                                          "beside closes it")}),
+    Stack("weston", NativeWeston(), "weston", known={
+        name: "weston puts an XWayland window beneath a fullscreen native one"
+        for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
+                     "beside closes it")}),
+]
+
+
+class Cannot(Exception):
+    """The stack lacks what the check needs (not a fault of the program)."""
+
+
+class Run:
+    def __init__(self, stack, d):
+        self.stack, self.d, self.s = stack, d, stack.session
+        self.results = []
+        self.user = None
+        self.started = None  # the native window's mark as the program starts
+        self.popup_spans = []  # [opened, closed] monotonic times of each open popup
+        self.popup_at = None  # where the open popup was opened
+        self.rng = random.Random(stack.name)
+        self.holds = iter(HOLDS * 100)
+
+    # --- input ------------------------------------------------------------
+    def press(self, button, at, hold=None):
+        """A click at `at`, its button held `hold` s (by default the next of HOLDS)."""
+        hold = next(self.holds) if hold is None else hold
+        # The move and the press in one go: the companion moves off as the
+        # pointer comes.
+        self.s.button(self.d, button, True, at)
+        time.sleep(hold)
+        self.s.button(self.d, button, False)
+
+    def type_key(self, what):
+        """Types k; fails unless the native window gets it."""
+        before = self.user.keys().count("K")
+        self.d.strike([("down", "k"), ("up", "k")])
+        try:
+            self.d.wait_for(lambda: self.user.keys().count("K") > before, 3, what)
+        except AssertionError:
+            raise AssertionError("%s: a key typed did not reach the native window (its "
+                                 "focus changes: %s)" % (what, self.user.focus_changes()))
+
+    def reached(self, mark, at, button, timeout=1):
+        """Whether a press of `button` at `at` (within a pixel) reached the
+        native window after `mark`."""
+        def seen():
+            return any(abs(x - at[0]) <= 1 and abs(y - at[1]) <= 1 and b == button
+                       for x, y, b in self.user.presses(mark))
+        try:
+            return self.d.wait_for(seen, timeout, "")
+        except AssertionError:
+            return False
+
+    # --- the companion on the screen -----------------------------------------
+    def orb_moving(self):
+        """(centre, velocity in px/s, time of the shot) of the orb, from two
+        shots in a row."""
+        last = None
+        end = time.time() + 10
+        while time.time() < end:
+            t0 = time.monotonic()
+            shot = self.d.screenshot()
+            t = (t0 + time.monotonic()) / 2  # the shot was taken about then
+            centre = orb.find(shot)
+            if centre and last:
+                dt = t - last[0]
+                v = ((centre[0] - last[1][0]) / dt, (centre[1] - last[1][1]) / dt)
+                # Faster than it ever goes: another orb of a split pair, or
+                # one seen across a jump; looked at again.
+                if math.hypot(*v) < MAX_SPEED:
+                    return centre, v, t
+            last = centre and (t, centre)
+        self.d.screenshot(self.stack.name + "_no_orb")
+        raise AssertionError("no orb on the screen")
+
+    def aim(self, offset_across=0.0):
+        """Where the orb's centre will be as a press now lands, moved
+        offset_across px across its way (up, for a still orb): a patrolling orb
+        is there by then, and a press across its way stays as far from the
+        centre whatever the estimate's error along it."""
+        (x, y), (vx, vy), t = self.orb_moving()
+        ahead = time.monotonic() - t + 0.05  # the press's own way to the compositor
+        speed = math.hypot(vx, vy)
+        ux, uy = (-vy / speed, vx / speed) if speed > 5 else (0.0, -1.0)
+        return (int(round(x + vx * ahead + ux * offset_across)),
+                int(round(y + vy * ahead + uy * offset_across)))
+
+    def popup_shows(self, at, timeout=5):
+        try:
+            return self.d.wait_for(lambda: popup_near(self.d.screenshot(), at), timeout, "")
+        except AssertionError:
+            return False
+
+    # --- the desktop ---------------------------------------------------------
+    def start_desktop(self):
+        d = self.d
+        for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+            d.env[var] = os.path.join(d.tmp, var.lower())
+            os.makedirs(d.env[var], exist_ok=True)
+        if not d.bus:
+            d.start_dbus()
+        d.env["XDG_CURRENT_DESKTOP"] = self.stack.desktop
+        self.user = NativeWindow(d)
+        d.wait_for(lambda: self.user.size == (W, H), 10, "the native window to fill the output")
+        d.wait_for(self.user.has_focus, 10, "the native window to have the keyboard")
+        self.s.move(d, *POINTER)
+
+    # --- the checks --------------------------------------------------------
+    def check_shows(self):
+        self.started = self.user.mark()
+        self.d.start()
+        self.orb_moving()
+
+    def check_focus_at_start(self):
+        time.sleep(0.5)  # a focus change the start would cause: time to show
+        lost = self.user.focus_changes(self.started)
+        assert not lost, "the native window's focus changed as the program started: %s" % lost
+        self.type_key("after the start")
+
+    def count_clicks(self, where, what):
+        """Clicks left and right in turn at where() (a point for each); fails
+        unless all reach the native window."""
+        lost = []
+        for i in range(CLICKS):
+            button = 1 if i % 2 == 0 else 3
+            time.sleep(self.rng.uniform(0.05, 0.3))  # at any moment of the breathing
+            at = where()
+            mark, mark_time = self.user.mark(), time.monotonic()
+            self.press(button, at)
+            if not self.reached(mark, at, button):
+                lost.append("%s at %s" % ("left" if button == 1 else "right", at))
+                if button == 3 and self.popup_shows(at, 0.5):
+                    self.popup_spans.append([mark_time, None])
+                    self.popup_at = at
+                    self.close_popup()
+        print("%s: %d of %d %s reached the native window" % (
+            self.stack.name, CLICKS - len(lost), CLICKS, what))
+        assert not lost, "%d of %d %s never reached the native window (%s)" % (
+            len(lost), CLICKS, what, "; ".join(lost))
+
+    def check_clicks_pass(self):
+        self.count_clicks(lambda: POINTER, "clicks at the pointer")
+
+    def check_glow_clicks_pass(self):
+        self.count_clicks(lambda: self.aim(GLOW), "clicks on the glow")
+
+    def check_core_press_stays(self):
+        mark = self.user.mark()
+        at = self.aim()
+        self.press(1, at, 0.15)
+        time.sleep(0.3)  # a focus change the press would cause: time to show
+        assert not self.reached(mark, at, 1, 0.2), "the press at %s reached the native " \
+            "window: the core passes presses" % (at,)
+        lost = self.user.focus_changes(mark)
+        assert not lost, "the native window's focus changed on a press on the core: %s" % lost
+        self.type_key("after a press on the core")
+
+    def check_core_opens_popup(self):
+        wait_out_menu_gap()
+        mark = self.user.mark()
+        at = self.aim()
+        opened = time.monotonic()
+        self.press(3, at, 0.15)
+        shown = self.popup_shows(at)
+        if shown:
+            self.popup_spans.append([opened, None])
+        else:
+            self.d.screenshot(self.stack.name + "_no_popup")
+        assert not self.reached(mark, at, 3, 0.2), "the press at %s reached the native " \
+            "window" % (at,)
+        assert shown, "no popup after a right press on the core at %s" % (at,)
+        self.popup_at = at
+
+    def close_popup(self):
+        self.press(1, ASIDE, 0.1)
+        gone = self.d.wait_for(lambda: not popup_near(self.d.screenshot(), self.popup_at), 3,
+                               "the popup to close")
+        if self.popup_spans and self.popup_spans[-1][1] is None:
+            self.popup_spans[-1][1] = time.monotonic()
+        return gone
+
+    def check_beside_closes_it(self):
+        if not self.popup_at:
+            raise AssertionError("no popup was opened")
+        try:
+            self.close_popup()
+        except AssertionError:
+            self.d.screenshot(self.stack.name + "_popup_stays")
+            raise AssertionError("the popup stays after a click beside it")
+
+    def check_keyboard_kept(self):
+        # A focus change a closing popup gives back is seen a little after
+        # the popup is seen gone.
+        time.sleep(0.5)
+        events = [(t, w[1]) for t, w in self.user.since(self.started) if w[0] == "focus"]
+        outside = [(round(t, 2), what) for t, what in events if what == "out" and not any(
+            opened <= t <= (closed or math.inf) + 0.5 for opened, closed in self.popup_spans)]
+        assert not outside, "the native window lost the keyboard with no popup open: %s " \
+            "(popups open: %s)" % (outside, self.popup_spans)
+        assert self.user.has_focus(), "the native window has not got the keyboard back " \
+            "(its focus changes: %s)" % [w for _, w in events]
+        self.type_key("after the popup closed")
+
+    # --- running them -------------------------------------------------------
+    # Each stack runs these in order; a check may rely on the state the one
+    # before it leaves (the popup open for "beside closes it").
+    CHECKS = [
+        ("shows", check_shows),
+        ("focus at start", check_focus_at_start),
+        ("clicks pass", check_clicks_pass),
+        ("glow clicks pass", check_glow_clicks_pass),
+        ("core press stays", check_core_press_stays),
+        ("core opens popup", check_core_opens_popup),
+        ("beside closes it", check_beside_closes_it),
+        ("keyboard kept", check_keyboard_kept),
+    ]
+
+    def run(self):
+        self.start_desktop()
+        for name, check in self.CHECKS:
+            if self.d.proc and self.d.proc.poll() is not None:
+                self.results.append((name, "FAIL", "the program has ended (last log line: %s)"
+                                     % (self.d.log_lines() or ["-"])[-1]))
+                continue
+            known = self.stack.known.get(name)
+            try:
+                check(self)
+                self.results.append((name, "ok", "listed as a known fault: take it off the "
+                                     "stack's list once it holds" if known else ""))
+            except Cannot as e:
+                self.results.append((name, "cannot", str(e)))
+            except (AssertionError, subprocess.CalledProcessError) as e:
+                why = str(e) or repr(e)
+                self.results.append(
+                    (name, "KNOWN", "%s (%s)" % (known, why)) if known else (name, "FAIL", why))
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(s.name for s in STACKS))
+        return 0
+    stack = {s.name: s for s in STACKS}[(sys.argv[1:] or [os.environ.get("ORV_STACK")])[0]]
+    with Desktop(W, H, session=stack.session) as d:
+        run = Run(stack, d)
+        try:
+            run.run()
+        finally:
+            for name, verdict, note in run.results:
+                print("%-7s %-17s %-6s %s" % (stack.name, name, verdict, note))
+            if any(r[1] == "FAIL" for r in run.results):
+                for path in sorted(glob.glob(os.path.join(d.tmp, "*.log"))):
+                    with open(path, errors="replace") as f:
+                        tail = f.read().splitlines()[-20:]
+                    print("--- the end of %s:" % os.path.basename(path))
+                    print("\n".join(tail) or "(nothing)")
+                print("--- the program's log:")
+                print("\n".join(d.log_lines()[-20:]) or "(nothing)")
+    return 1 if any(r[1] == "FAIL" for r in run.results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
