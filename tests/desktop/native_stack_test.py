@@ -14,6 +14,12 @@ native window fills the output and has the keyboard; on each stack:
   core opens popup    a right press on the core opens the ON/OFF popup and
                       does not reach the native window
   beside closes it    a click beside the open popup closes it
+  patrol chord        Ctrl+Alt+P, with the native window focused, forces the
+                      patrol on, and again off
+  patrols unseen      where the compositor tells no program where the pointer
+                      is (sway), the companion patrols while the pointer rests
+                      and moves over the native window, and never stands at a
+                      place the pointer is or was
   keyboard kept       the native window lost the keyboard only while the popup
                       was open, has it back, and the next key typed reaches it
 
@@ -39,6 +45,7 @@ from host_input import HostInput
 from kwin import KWin
 from native_window import NativeWindow
 from popup import popup_near, wait_out_menu_gap
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y
 from wayland import Sway, Weston
 
 W, H = 1280, 800
@@ -74,12 +81,20 @@ class NativeWeston(Weston):
 
 
 class Stack:
-    def __init__(self, name, session, desktop, known=None):
+    def __init__(self, name, session, desktop, known=None, binds_chord=True,
+                 tells_pointer=True, modifiers_as_state=False):
         """desktop: XDG_CURRENT_DESKTOP in the session; known: checks that
         still fail on this stack through a fault of the program not yet
-        mended, each with what is known of it."""
+        mended, each with what is known of it. binds_chord: the desktop has a
+        way to bind Ctrl+Alt+P for a program; tells_pointer: a program can
+        learn where the pointer is over another program's window;
+        modifiers_as_state: the session's keyboard sends Ctrl and Alt as
+        modifier state (wtype's virtual keyboard, whose own keymap makes no
+        modifier of a Ctrl key it presses)."""
         self.name, self.session, self.desktop = name, session, desktop
         self.known = known or {}
+        self.binds_chord, self.tells_pointer = binds_chord, tells_pointer
+        self.modifiers_as_state = modifiers_as_state
 
 
 # The companion's layer is an X window through XWayland for now: sway and
@@ -88,7 +103,9 @@ class Stack:
 XWAYLAND_LAYER = "the layer is an XWayland window"
 STACKS = [
     Stack("sway", Sway(), "sway", known={
-        "clicks pass": XWAYLAND_LAYER, "glow clicks pass": XWAYLAND_LAYER}),
+        "clicks pass": XWAYLAND_LAYER, "glow clicks pass": XWAYLAND_LAYER,
+        "patrols unseen": XWAYLAND_LAYER + ", which holds the pointer everywhere"},
+        tells_pointer=False, modifiers_as_state=True),
     Stack("kwin", KWin(), "KDE", known={
         name: XWAYLAND_LAYER for name in ("shows", "clicks pass", "glow clicks pass",
                                           "core press stays", "core opens popup",
@@ -96,7 +113,7 @@ STACKS = [
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
-                     "beside closes it")}),
+                     "beside closes it")}, binds_chord=False),
 ]
 
 
@@ -283,6 +300,57 @@ class Run:
             self.d.screenshot(self.stack.name + "_popup_stays")
             raise AssertionError("the popup stays after a click beside it")
 
+    def patrol_lines(self):
+        return [l.split("] ", 1)[1] for l in self.d.log_lines() if "PATROL FORCED" in l]
+
+    def check_patrol_chord(self):
+        if not self.stack.binds_chord:
+            raise Cannot("the desktop binds no shortcut for a program")
+        for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
+            before = len(self.patrol_lines())
+            self.d.strike([("down", "Control_L"), ("down", "Alt_L"), ("down", "p"), ("up", "p"),
+                           ("up", "Alt_L"), ("up", "Control_L")],
+                          modifiers_as_state=self.stack.modifiers_as_state)
+            try:
+                self.d.wait_for(lambda: len(self.patrol_lines()) > before, 3, "")
+            except AssertionError:
+                raise AssertionError("no %r after Ctrl+Alt+P with the native window focused "
+                                     "(its focus changes: %s)" % (want,
+                                                                   self.user.focus_changes()))
+            time.sleep(0.3)  # a second line the chord would give: time to show
+            got = self.patrol_lines()[before:]
+            assert got == [want], "one Ctrl+Alt+P gave %s" % got
+
+    def check_patrols_unseen(self):
+        if self.stack.tells_pointer:
+            raise Cannot("the compositor tells where the pointer is")
+        # The pointer resting at each place in turn, longer than the rest
+        # that sends the companion on patrol: in every shot the orb is away
+        # from where it would follow the pointer to, from this place or one
+        # before, and in no two shots in a row at the same place.
+        places = [POINTER, (900, 250), (250, 550), (1000, 650)]
+        for i, at in enumerate(places):
+            self.s.move(self.d, *at)
+            follows = [(p[0] + CURSOR_OFFSET_X, p[1] + CURSOR_OFFSET_Y) for p in places[:i + 1]]
+            last = None
+            end = time.monotonic() + 2.5
+            while time.monotonic() < end:
+                centre = orb.find(self.d.screenshot())
+                if not centre:
+                    continue  # between two shots of a split pair, say
+                near = min(follows, key=lambda f: math.dist(f, centre))
+                if math.dist(near, centre) <= 12:
+                    self.d.screenshot("%s_orb_follows" % self.stack.name)
+                    raise AssertionError("the orb is at %s, where it follows a pointer at %s, "
+                                         "with the pointer at %s" % (
+                                             tuple(round(c) for c in centre),
+                                             (near[0] - CURSOR_OFFSET_X, near[1] - CURSOR_OFFSET_Y),
+                                             at))
+                if last and math.dist(last, centre) < 2:
+                    raise AssertionError("the orb stands still at %s with the pointer at %s" % (
+                        tuple(round(c) for c in centre), at))
+                last = centre
+
     def check_keyboard_kept(self):
         # A focus change a closing popup gives back is seen a little after
         # the popup is seen gone.
@@ -307,6 +375,8 @@ class Run:
         ("core press stays", check_core_press_stays),
         ("core opens popup", check_core_opens_popup),
         ("beside closes it", check_beside_closes_it),
+        ("patrol chord", check_patrol_chord),
+        ("patrols unseen", check_patrols_unseen),
         ("keyboard kept", check_keyboard_kept),
     ]
 
