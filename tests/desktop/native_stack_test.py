@@ -14,14 +14,18 @@ native window fills the output and has the keyboard; on each stack:
   core opens popup    a right press on the core opens the ON/OFF popup and
                       does not reach the native window
   beside closes it    a click beside the open popup closes it
-  patrol chord        Ctrl+Alt+P, with the native window focused, forces the
-                      patrol on, and again off
+  keyboard kept       the native window lost the keyboard only while the popup
+                      was open, has it back, and the next key typed reaches it
+  chord toggles       Ctrl+Alt+P with the native window focused turns forced
+                      patrol on and then off (PATROL FORCED ON / OFF), and the
+                      native window keeps the keyboard
+  follows pointer     the orb comes to rest at the pointer + the follow offset
+                      over the native window, where the compositor tells the
+                      program where the pointer is
   patrols unseen      where the compositor tells no program where the pointer
                       is (sway), the companion patrols while the pointer rests
                       and moves over the native window, and never stands at a
                       place the pointer is or was
-  keyboard kept       the native window lost the keyboard only while the popup
-                      was open, has it back, and the next key typed reaches it
 
 Verdicts as in stack_test.py: ok, FAIL, "cannot" (the stack lacks what the
 check needs) or KNOWN (a fault of the program on that stack, listed with what
@@ -44,6 +48,8 @@ from desk import Desktop
 from host_input import HostInput
 from kwin import KWin
 from native_window import NativeWindow
+from following import check_follows
+from patrol import strike_chord
 from popup import popup_near, wait_out_menu_gap
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y
 from wayland import Sway, Weston
@@ -56,6 +62,8 @@ MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the p
 CLICKS = 24
 # How long each click's button is held, in turn: instant, then as people hold it.
 HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]
+# Where the pointer rests in turn for "follows pointer": clear of the popup's place.
+FOLLOW_POINTS = [(400, 300), (900, 520), (150, 650)]
 
 
 class NativeWeston(Weston):
@@ -81,19 +89,18 @@ class NativeWeston(Weston):
 
 
 class Stack:
-    def __init__(self, name, session, desktop, known=None, binds_chord=True,
-                 tells_pointer=True, modifiers_as_state=False):
+    def __init__(self, name, session, desktop, known=None, chord=None, pointer=None,
+                 modifiers_as_state=False):
         """desktop: XDG_CURRENT_DESKTOP in the session; known: checks that
         still fail on this stack through a fault of the program not yet
-        mended, each with what is known of it. binds_chord: the desktop has a
-        way to bind Ctrl+Alt+P for a program; tells_pointer: a program can
-        learn where the pointer is over another program's window;
-        modifiers_as_state: the session's keyboard sends Ctrl and Alt as
-        modifier state (wtype's virtual keyboard, whose own keymap makes no
-        modifier of a Ctrl key it presses)."""
+        mended, each with what is known of it. chord, pointer: how the
+        compositor gives the program Ctrl+Alt+P and where the pointer is, or
+        None where it does not. modifiers_as_state: the session's keyboard
+        sends Ctrl and Alt as modifier state (wtype's virtual keyboard, whose
+        own keymap makes no modifier of a Ctrl key it presses)."""
         self.name, self.session, self.desktop = name, session, desktop
         self.known = known or {}
-        self.binds_chord, self.tells_pointer = binds_chord, tells_pointer
+        self.chord, self.pointer = chord, pointer
         self.modifiers_as_state = modifiers_as_state
 
 
@@ -105,15 +112,16 @@ STACKS = [
     Stack("sway", Sway(), "sway", known={
         "clicks pass": XWAYLAND_LAYER, "glow clicks pass": XWAYLAND_LAYER,
         "patrols unseen": XWAYLAND_LAYER + ", which holds the pointer everywhere"},
-        tells_pointer=False, modifiers_as_state=True),
+        chord="a bindsym over sway's IPC", modifiers_as_state=True),
     Stack("kwin", KWin(), "KDE", known={
         name: XWAYLAND_LAYER for name in ("shows", "clicks pass", "glow clicks pass",
                                           "core press stays", "core opens popup",
-                                          "beside closes it")}),
+                                          "beside closes it", "follows pointer")},
+          chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
-                     "beside closes it")}, binds_chord=False),
+                     "beside closes it")}),
 ]
 
 
@@ -300,29 +308,38 @@ class Run:
             self.d.screenshot(self.stack.name + "_popup_stays")
             raise AssertionError("the popup stays after a click beside it")
 
-    def patrol_lines(self):
-        return [l.split("] ", 1)[1] for l in self.d.log_lines() if "PATROL FORCED" in l]
+    def check_keyboard_kept(self):
+        # A focus change a closing popup gives back is seen a little after
+        # the popup is seen gone.
+        time.sleep(0.5)
+        events = [(t, w[1]) for t, w in self.user.since(self.started) if w[0] == "focus"]
+        outside = [(round(t, 2), what) for t, what in events if what == "out" and not any(
+            opened <= t <= (closed or math.inf) + 0.5 for opened, closed in self.popup_spans)]
+        assert not outside, "the native window lost the keyboard with no popup open: %s " \
+            "(popups open: %s)" % (outside, self.popup_spans)
+        assert self.user.has_focus(), "the native window has not got the keyboard back " \
+            "(its focus changes: %s)" % [w for _, w in events]
+        self.type_key("after the popup closed")
 
-    def check_patrol_chord(self):
-        if not self.stack.binds_chord:
-            raise Cannot("the desktop binds no shortcut for a program")
+    def check_chord_toggles(self):
+        if not self.stack.chord:
+            raise Cannot("no way to bind Ctrl+Alt+P on this compositor")
+        mark = self.user.mark()
         for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
-            before = len(self.patrol_lines())
-            self.d.strike([("down", "Control_L"), ("down", "Alt_L"), ("down", "p"), ("up", "p"),
-                           ("up", "Alt_L"), ("up", "Control_L")],
-                          modifiers_as_state=self.stack.modifiers_as_state)
-            try:
-                self.d.wait_for(lambda: len(self.patrol_lines()) > before, 3, "")
-            except AssertionError:
-                raise AssertionError("no %r after Ctrl+Alt+P with the native window focused "
-                                     "(its focus changes: %s)" % (want,
-                                                                   self.user.focus_changes()))
-            time.sleep(0.3)  # a second line the chord would give: time to show
-            got = self.patrol_lines()[before:]
-            assert got == [want], "one Ctrl+Alt+P gave %s" % got
+            strike_chord(self.d, want, "through " + self.stack.chord,
+                         self.stack.modifiers_as_state)
+        lost = self.user.focus_changes(mark)
+        assert not lost, "the native window's focus changed on Ctrl+Alt+P: %s" % lost
+        self.type_key("after Ctrl+Alt+P")
+
+    def check_follows_pointer(self):
+        if not self.stack.pointer:
+            raise Cannot("the compositor tells no program where the pointer is")
+        check_follows(self.d, FOLLOW_POINTS, "%s through %s" % (self.stack.name,
+                                                                self.stack.pointer))
 
     def check_patrols_unseen(self):
-        if self.stack.tells_pointer:
+        if self.stack.pointer:
             raise Cannot("the compositor tells where the pointer is")
         # The pointer resting at each place in turn, longer than the rest
         # that sends the companion on patrol: in every shot the orb is away
@@ -351,19 +368,6 @@ class Run:
                         tuple(round(c) for c in centre), at))
                 last = centre
 
-    def check_keyboard_kept(self):
-        # A focus change a closing popup gives back is seen a little after
-        # the popup is seen gone.
-        time.sleep(0.5)
-        events = [(t, w[1]) for t, w in self.user.since(self.started) if w[0] == "focus"]
-        outside = [(round(t, 2), what) for t, what in events if what == "out" and not any(
-            opened <= t <= (closed or math.inf) + 0.5 for opened, closed in self.popup_spans)]
-        assert not outside, "the native window lost the keyboard with no popup open: %s " \
-            "(popups open: %s)" % (outside, self.popup_spans)
-        assert self.user.has_focus(), "the native window has not got the keyboard back " \
-            "(its focus changes: %s)" % [w for _, w in events]
-        self.type_key("after the popup closed")
-
     # --- running them -------------------------------------------------------
     # Each stack runs these in order; a check may rely on the state the one
     # before it leaves (the popup open for "beside closes it").
@@ -375,9 +379,10 @@ class Run:
         ("core press stays", check_core_press_stays),
         ("core opens popup", check_core_opens_popup),
         ("beside closes it", check_beside_closes_it),
-        ("patrol chord", check_patrol_chord),
-        ("patrols unseen", check_patrols_unseen),
         ("keyboard kept", check_keyboard_kept),
+        ("chord toggles", check_chord_toggles),
+        ("follows pointer", check_follows_pointer),
+        ("patrols unseen", check_patrols_unseen),
     ]
 
     def run(self):
