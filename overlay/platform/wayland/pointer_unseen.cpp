@@ -7,6 +7,7 @@
 #include <xcb/xcbext.h>
 
 #include "overlay/platform/wayland/pointer_routes.h"
+#include "overlay/platform/x11/qt_from_x.h"
 
 namespace orv {
 
@@ -99,10 +100,15 @@ class UnseenPointer final : public QObject, public PointerSource {
   // An answer (nullptr: none, the connection broke).
   void take(xcb_query_pointer_reply_t* reply) {
     over_x_ = reply && reply->same_screen && reply->child != XCB_NONE;
-    if (reply) x_pos_ = QPoint(reply->root_x, reply->root_y);
+    // On Qt's own Wayland platform its coordinates are the compositor's
+    // logical ones, which are XWayland's pixels too.
+    if (reply)
+      x_pos_ = on_xcb_ ? qt_from_x(QPoint(reply->root_x, reply->root_y))
+                       : QPoint(reply->root_x, reply->root_y);
     free(reply);
   }
 
+  const bool on_xcb_ = QGuiApplication::platformName() == QLatin1String("xcb");
   xcb_connection_t* x_ = nullptr;  // XWayland, where the session has it
   xcb_window_t root_ = XCB_NONE;
   xcb_query_pointer_cookie_t question_{};
