@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -14,22 +13,11 @@
 #include <mutex>
 
 #include "overlay/platform/wayland/pointer_routes.h"
+#include "tests/support/spin_until.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv::testing {
 namespace {
-
-// Runs Qt's events until `done` holds; fails the test after a generous while
-// (a stand-in that never got the request, a source that never took the answer).
-bool spin_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // On a thread of its own, so that it answers while the source waits (pos()).
 class StandIn {

@@ -13,13 +13,13 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QThread>
 #include <functional>
 #include <mutex>
 
 #include "overlay/platform/wayland/portal_shortcut_entry.h"
 #include "overlay/platform/wayland/shortcut_routes.h"
+#include "tests/support/spin_until.h"
 
 namespace orv::testing {
 namespace {
@@ -27,16 +27,6 @@ namespace {
 const QString PORTAL = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PATH = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString SHORTCUTS = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-
-bool spin_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // What the desktop does with a BindShortcuts.
 enum class Desktop { binds, binds_nothing, cancels };

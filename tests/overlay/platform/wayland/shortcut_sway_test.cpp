@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -13,22 +12,13 @@
 
 #include "overlay/platform/wayland/i3_ipc.h"
 #include "overlay/platform/wayland/shortcut_routes.h"
+#include "tests/support/spin_until.h"
 
 namespace orv::testing {
 namespace {
 
 const QString MARKER = QStringLiteral("nop orvalune-watcher patrol");
 const QString SENTINEL = QStringLiteral("nop orv-test sentinel");
-
-bool spin_until(const std::function<bool()>& done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 // The test's own line to sway: its commands, and every binding sway runs.
 class Sway {
