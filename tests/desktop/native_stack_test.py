@@ -16,6 +16,8 @@ native window fills the output and has the keyboard; on each stack:
   beside closes it    a click beside the open popup closes it
   keyboard kept       the native window lost the keyboard only while the popup
                       was open, has it back, and the next key typed reaches it
+                      (a focus given back within GIVEN_BACK s counts as kept,
+                      and is noted)
   chord toggles       Ctrl+Alt+P with the native window focused turns forced
                       patrol on and then off (PATROL FORCED ON / OFF), and the
                       native window keeps the keyboard
@@ -50,14 +52,16 @@ from kwin import KWin
 from native_window import NativeWindow
 from following import check_follows
 from patrol import strike_chord
-from popup import popup_near, wait_out_menu_gap
-from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y
+from popup import POPUP_H, POPUP_W, popup_near, wait_out_menu_gap
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
 from wayland import Sway, Weston
 
+OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
 ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
 GLOW = 30  # px from the orb's centre: on its glow, well outside the core
+GIVEN_BACK = 0.3  # s: a keyboard focus given back within this counts as kept
 MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
 CLICKS = 24
 # How long each click's button is held, in turn: instant, then as people hold it.
@@ -104,20 +108,9 @@ class Stack:
         self.modifiers_as_state = modifiers_as_state
 
 
-# The companion's layer is an X window through XWayland for now: sway and
-# KWin give an XWayland window every press on it whatever its input shape, and
-# put it beneath a fullscreen native window.
-XWAYLAND_LAYER = "the layer is an XWayland window"
 STACKS = [
-    Stack("sway", Sway(), "sway", known={
-        "clicks pass": XWAYLAND_LAYER, "glow clicks pass": XWAYLAND_LAYER,
-        "patrols unseen": XWAYLAND_LAYER + ", which holds the pointer everywhere"},
-        chord="a bindsym over sway's IPC", modifiers_as_state=True),
-    Stack("kwin", KWin(), "KDE", known={
-        name: XWAYLAND_LAYER for name in ("shows", "clicks pass", "glow clicks pass",
-                                          "core press stays", "core opens popup",
-                                          "beside closes it", "follows pointer")},
-          chord="a KGlobalAccel component", pointer="a KWin script"),
+    Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
+    Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
@@ -181,7 +174,7 @@ class Run:
             t0 = time.monotonic()
             shot = self.d.screenshot()
             t = (t0 + time.monotonic()) / 2  # the shot was taken about then
-            centre = orb.find(shot)
+            centre = orb.ring_centre(shot)
             if centre and last:
                 dt = t - last[0]
                 v = ((centre[0] - last[1][0]) / dt, (centre[1] - last[1][1]) / dt)
@@ -193,17 +186,35 @@ class Run:
         self.d.screenshot(self.stack.name + "_no_orb")
         raise AssertionError("no orb on the screen")
 
-    def aim(self, offset_across=0.0):
-        """Where the orb's centre will be as a press now lands, moved
-        offset_across px across its way (up, for a still orb): a patrolling orb
-        is there by then, and a press across its way stays as far from the
-        centre whatever the estimate's error along it."""
-        (x, y), (vx, vy), t = self.orb_moving()
-        ahead = time.monotonic() - t + 0.05  # the press's own way to the compositor
-        speed = math.hypot(vx, vy)
-        ux, uy = (-vy / speed, vx / speed) if speed > 5 else (0.0, -1.0)
-        return (int(round(x + vx * ahead + ux * offset_across)),
-                int(round(y + vy * ahead + uy * offset_across)))
+    def rest_orb(self, room=(0, 0)):
+        """The centre of the orb once it rests beside a still pointer. The
+        pointer waits, in one-pixel moves, where the orb is about to be, and so
+        comes onto its core: there the program knows where it is on every
+        compositor, and the orb follows it to pointer + offset (short of it
+        near the desktop's edges), where it stays until the patrol starts.
+        room: (w, h) the orb must have to its right and below it (for the popup
+        a press on its core opens there); until it has, it is let go on."""
+        for _ in range(16):
+            (x, y), (vx, vy), t = self.orb_moving()
+            ahead = time.monotonic() - t + 0.4
+            p = (min(max(int(round(x + vx * ahead)), 1), W - 2),
+                 min(max(int(round(y + vy * ahead)), 1), H - 2))
+            last, k = None, 0
+            end = time.time() + 1.5
+            while time.time() < end:
+                k ^= 1
+                self.s.move(self.d, p[0] + k, p[1])
+                now = orb.ring_centre(self.d.screenshot())
+                if now and last and orb.dist(now, last) <= 1.5 and \
+                        orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6:
+                    if now[0] + room[0] < W and now[1] + room[1] < H:
+                        return now
+                    self.s.move(self.d, *ASIDE)
+                    time.sleep(PATROL_IDLE_MS / 1000)  # on patrol again, elsewhere
+                    break
+                last = now
+        self.d.screenshot(self.stack.name + "_no_rest")
+        raise AssertionError("the orb never rested beside the pointer brought onto its core")
 
     def popup_shows(self, at, timeout=5):
         try:
@@ -237,6 +248,25 @@ class Run:
         assert not lost, "the native window's focus changed as the program started: %s" % lost
         self.type_key("after the start")
 
+    def focus_lost(self, mark):
+        """The native window's focus changes after `mark` as (lost, given back
+        at once): `lost` the times it went out and stayed out longer than
+        GIVEN_BACK s, `given back` the number of those it got back within
+        that. (KWin gives any window of the normal kind that is pressed the
+        keyboard, also a layer surface that asked for none; the program gives
+        it back at once.)"""
+        events = [(t, w[1]) for t, w in self.user.since(mark) if w[0] == "focus"]
+        lost, back = [], 0
+        for i, (t, what) in enumerate(events):
+            if what != "out":
+                continue
+            nxt = events[i + 1] if i + 1 < len(events) else None
+            if nxt and nxt[1] == "in" and nxt[0] - t <= GIVEN_BACK:
+                back += 1
+            else:
+                lost.append(t)
+        return lost, back
+
     def count_clicks(self, where, what):
         """Clicks left and right in turn at where() (a point for each); fails
         unless all reach the native window."""
@@ -248,8 +278,12 @@ class Run:
             mark, mark_time = self.user.mark(), time.monotonic()
             self.press(button, at)
             if not self.reached(mark, at, button):
-                lost.append("%s at %s" % ("left" if button == 1 else "right", at))
-                if button == 3 and self.popup_shows(at, 0.5):
+                seen = orb.ring_centre(self.d.screenshot())
+                popup = button == 3 and self.popup_shows(at, 0.5)
+                lost.append("%s at %s, the orb then at %s%s" % (
+                    "left" if button == 1 else "right", at, seen and tuple(map(round, seen)),
+                    ", a popup opened" if popup else ""))
+                if popup:
                     self.popup_spans.append([mark_time, None])
                     self.popup_at = at
                     self.close_popup()
@@ -262,23 +296,37 @@ class Run:
         self.count_clicks(lambda: POINTER, "clicks at the pointer")
 
     def check_glow_clicks_pass(self):
-        self.count_clicks(lambda: self.aim(GLOW), "clicks on the glow")
+        turn = iter(range(CLICKS))
+
+        def on_glow():
+            # All round the orb, GLOW px from its centre: on the other side
+            # where that is off the output.
+            c, a = self.rest_orb(), next(turn) * 2 * math.pi / CLICKS
+            for side in (1, -1):
+                at = (int(round(c[0] + side * GLOW * math.cos(a))),
+                      int(round(c[1] + side * GLOW * math.sin(a))))
+                if 0 <= at[0] < W and 0 <= at[1] < H:
+                    return at
+            return at
+        self.count_clicks(on_glow, "clicks on the glow")
 
     def check_core_press_stays(self):
+        at = tuple(map(int, map(round, self.rest_orb())))
         mark = self.user.mark()
-        at = self.aim()
         self.press(1, at, 0.15)
-        time.sleep(0.3)  # a focus change the press would cause: time to show
+        time.sleep(0.5)  # a focus change the press would cause: time to show
         assert not self.reached(mark, at, 1, 0.2), "the press at %s reached the native " \
             "window: the core passes presses" % (at,)
-        lost = self.user.focus_changes(mark)
-        assert not lost, "the native window's focus changed on a press on the core: %s" % lost
+        lost, back = self.focus_lost(mark)
+        assert not lost, "the native window lost the keyboard on a press on the core (its " \
+            "focus changes: %s)" % self.user.focus_changes(mark)
         self.type_key("after a press on the core")
+        return "taken and given back at once" if back else ""
 
     def check_core_opens_popup(self):
         wait_out_menu_gap()
+        at = tuple(map(int, map(round, self.rest_orb((POPUP_W + 20, POPUP_H + 20)))))
         mark = self.user.mark()
-        at = self.aim()
         opened = time.monotonic()
         self.press(3, at, 0.15)
         shown = self.popup_shows(at)
@@ -312,14 +360,15 @@ class Run:
         # A focus change a closing popup gives back is seen a little after
         # the popup is seen gone.
         time.sleep(0.5)
-        events = [(t, w[1]) for t, w in self.user.since(self.started) if w[0] == "focus"]
-        outside = [(round(t, 2), what) for t, what in events if what == "out" and not any(
+        lost, back = self.focus_lost(self.started)
+        outside = [round(t, 2) for t in lost if not any(
             opened <= t <= (closed or math.inf) + 0.5 for opened, closed in self.popup_spans)]
-        assert not outside, "the native window lost the keyboard with no popup open: %s " \
+        assert not outside, "the native window lost the keyboard with no popup open, at %s " \
             "(popups open: %s)" % (outside, self.popup_spans)
         assert self.user.has_focus(), "the native window has not got the keyboard back " \
-            "(its focus changes: %s)" % [w for _, w in events]
+            "(its focus changes: %s)" % self.user.focus_changes(self.started)
         self.type_key("after the popup closed")
+        return "%d times taken and given back at once" % back if back else ""
 
     def check_chord_toggles(self):
         if not self.stack.chord:
@@ -394,9 +443,9 @@ class Run:
                 continue
             known = self.stack.known.get(name)
             try:
-                check(self)
+                note = check(self)
                 self.results.append((name, "ok", "listed as a known fault: take it off the "
-                                     "stack's list once it holds" if known else ""))
+                                     "stack's list once it holds" if known else note or ""))
             except Cannot as e:
                 self.results.append((name, "cannot", str(e)))
             except (AssertionError, subprocess.CalledProcessError) as e:
