@@ -14,17 +14,20 @@ namespace orv {
 namespace {
 
 // Where the compositor tells no client where the pointer is (sway and the
-// other wlroots compositors), it is known only while it is over a surface it
-// sends to a client the program can ask:
+// other wlroots compositors), it is seen only over a surface it sends to a
+// client the program can ask:
 //  - the program's own windows (on the layer, its input region: the cores),
-//    whose pointer events Qt hands the program;
+//    whose pointer events Qt hands the program. The pointer mostly leaves a
+//    core because the orb moves off to follow it, not because it moved: so it
+//    is taken to stay where it was last seen there, and the companion, seeing
+//    it no more, goes on patrol after the rest as it would after any;
 //  - XWayland's windows: XWayland follows the pointer while it is over one of
-//    them and asks it with QueryPointer gives its place. Once the pointer has
-//    left them for a native window XWayland keeps the last place but takes
-//    the pointer for over its root alone (no child window), which is how an
-//    answer tells that it is fresh.
-// Asked a sample ahead, on a connection of its own that asks for no events,
-// so that a sample never waits for XWayland.
+//    them, and QueryPointer gives its place. Once the pointer has left them
+//    for a native window XWayland keeps the last place but takes the pointer
+//    for over its root alone (no child window): that place is stale at once,
+//    as only the pointer's own move leaves an X window.
+// XWayland is asked a sample ahead, on a connection of its own that asks for
+// no events, so that a sample never waits for it.
 class UnseenPointer final : public QObject, public PointerSource {
  public:
   UnseenPointer() {
@@ -47,7 +50,7 @@ class UnseenPointer final : public QObject, public PointerSource {
   }
 
   QPoint pos() override {
-    if (x_ && !over_own_) {
+    if (x_ && seen_by_ != Seen::own) {
       if (asked_) take(xcb_query_pointer_reply(x_, question_, nullptr));
       asked_ = false;
       take(xcb_query_pointer_reply(x_, xcb_query_pointer(x_, root_), nullptr));
@@ -71,7 +74,7 @@ class UnseenPointer final : public QObject, public PointerSource {
     return at();
   }
 
-  bool knows() const override { return over_own_ || over_x_; }
+  bool knows() const override { return seen_by_ != Seen::none; }
 
  protected:
   bool eventFilter(QObject* target, QEvent* e) override {
@@ -79,14 +82,14 @@ class UnseenPointer final : public QObject, public PointerSource {
     if (!target->isWindowType()) return false;
     switch (e->type()) {
       case QEvent::Enter:
+        seen(Seen::own, static_cast<QEnterEvent*>(e)->screenPos().toPoint());
         over_own_ = true;
-        own_ = static_cast<QEnterEvent*>(e)->screenPos().toPoint();
         break;
       case QEvent::MouseMove:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
+        seen(Seen::own, static_cast<QMouseEvent*>(e)->screenPos().toPoint());
         over_own_ = true;
-        own_ = static_cast<QMouseEvent*>(e)->screenPos().toPoint();
         break;
       case QEvent::Leave: over_own_ = false; break;
       default: break;
@@ -95,16 +98,26 @@ class UnseenPointer final : public QObject, public PointerSource {
   }
 
  private:
-  QPoint at() const { return over_own_ ? own_ : x_pos_; }
+  // Who saw the pointer last, where it was then.
+  enum class Seen { none, own, x };
+
+  QPoint at() const { return at_; }
+
+  void seen(Seen by, QPoint at) {
+    seen_by_ = by;
+    at_ = at;
+  }
 
   // An answer (nullptr: none, the connection broke).
   void take(xcb_query_pointer_reply_t* reply) {
-    over_x_ = reply && reply->same_screen && reply->child != XCB_NONE;
-    // On Qt's own Wayland platform its coordinates are the compositor's
-    // logical ones, which are XWayland's pixels too.
-    if (reply)
-      x_pos_ = on_xcb_ ? qt_from_x(QPoint(reply->root_x, reply->root_y))
-                       : QPoint(reply->root_x, reply->root_y);
+    if (reply && reply->same_screen && reply->child != XCB_NONE) {
+      // On Qt's own Wayland platform its coordinates are the compositor's
+      // logical ones, which are XWayland's pixels too.
+      const QPoint p(reply->root_x, reply->root_y);
+      if (!over_own_) seen(Seen::x, on_xcb_ ? qt_from_x(p) : p);
+    } else if (seen_by_ == Seen::x) {
+      seen_by_ = Seen::none;
+    }
     free(reply);
   }
 
@@ -113,10 +126,9 @@ class UnseenPointer final : public QObject, public PointerSource {
   xcb_window_t root_ = XCB_NONE;
   xcb_query_pointer_cookie_t question_{};
   bool asked_ = false;
-  bool over_x_ = false;
-  QPoint x_pos_;
-  bool over_own_ = false;
-  QPoint own_;
+  bool over_own_ = false;  // over one of the program's windows now
+  Seen seen_by_ = Seen::none;
+  QPoint at_;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The pointer where the compositor tells no program where it is: known only
-// over an X window (XWayland answers QueryPointer with the child window the
-// pointer is in, and with none once it has left XWayland's windows; a plain X
-// server, tests/support/on_xvfb.sh, answers alike for a pointer over its root)
-// or over one of the program's own windows (Qt's events on it).
+// The pointer where the compositor tells no program where it is: known over an
+// X window (XWayland answers QueryPointer with the child window the pointer is
+// in, and with none once it has left XWayland's windows; a plain X server,
+// tests/support/on_xvfb.sh, answers alike for a pointer over its root), and
+// from where it was last seen over one of the program's own windows (Qt's
+// events on it).
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(PointerUnseenTest, KnownOverAnXWindowOnly) {
   }
 }
 
-TEST(PointerUnseenTest, KnownWhileOverTheProgramsOwnWindow) {
+TEST(PointerUnseenTest, KeptWhereLastSeenOverTheProgramsOwnWindow) {
   XDesk x;
   x.pointer_to(600, 500);  // over no X window
   const std::unique_ptr<PointerSource> source = make_unseen_pointer_source();
@@ -101,9 +102,21 @@ TEST(PointerUnseenTest, KnownWhileOverTheProgramsOwnWindow) {
   QCoreApplication::sendEvent(&own, &move);
   EXPECT_EQ(source->sample(), QPoint(430, 340));
   EXPECT_EQ(source->pos(), QPoint(430, 340));
+  // The core moved off a still pointer as the orb went to follow it: the
+  // pointer stays where it was seen, and the X server's stale place (over
+  // no X window) does not replace it.
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(&own, &leave);
-  EXPECT_FALSE(source->knows());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(source->knows()) << "sample " << i;
+    EXPECT_EQ(source->sample(), QPoint(430, 340)) << "sample " << i;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  // Seen over an X window since, then gone from it: known no more.
+  x.pointer_to(150, 150);
+  EXPECT_TRUE(sample_until(*source, [&] { return source->sample() == QPoint(150, 150); }));
+  x.pointer_to(700, 500);
+  EXPECT_TRUE(sample_until(*source, [&] { return !source->knows(); }));
 }
 
 }  // namespace
