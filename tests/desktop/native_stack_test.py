@@ -24,6 +24,10 @@ native window fills the output and has the keyboard; on each stack:
   follows pointer     the orb comes to rest at the pointer + the follow offset
                       over the native window, where the compositor tells the
                       program where the pointer is
+  Esc in an X window  Esc ends the program while an X (XWayland) window has
+                      the keyboard, and that window gets the key too (in a
+                      native window it is not heard: hearing it there would
+                      take it from every program); last, as it ends the program
   patrols unseen      where the compositor tells no program where the pointer
                       is (sway), the companion patrols while the pointer rests
                       and moves over the native window, and never stands at a
@@ -48,6 +52,7 @@ import time
 import orb
 from desk import Desktop
 from host_input import HostInput
+from key_window import KeyWindow
 from kwin import KWin
 from native_window import NativeWindow
 from following import check_follows
@@ -419,6 +424,21 @@ class Run:
                         tuple(round(c) for c in centre), at))
                 last = centre
 
+    def check_esc_in_x_window(self):
+        if not hasattr(self.s, "focus"):
+            raise Cannot("the session gives the tests no way to focus a window")
+        other = KeyWindow(self.d, focus=False)
+        self.s.focus(self.d, other)
+        time.sleep(0.3)
+        self.d.strike([("down", "Escape"), ("up", "Escape")])
+        try:
+            rc = self.d.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Esc in an X window did not end the program")
+        assert rc == 0, "exit code %r" % rc
+        assert self.d.log_lines()[-1].endswith("] HARD FORCE EXIT by ESC"), self.d.log_lines()[-1]
+        assert ("KeyPress", "Escape") in other.keys(), "the X window lost Esc: %s" % other.keys()
+
     # --- running them -------------------------------------------------------
     # Each stack runs these in order; a check may rely on the state the one
     # before it leaves (the popup open for "beside closes it").
@@ -434,6 +454,7 @@ class Run:
         ("chord toggles", check_chord_toggles),
         ("follows pointer", check_follows_pointer),
         ("patrols unseen", check_patrols_unseen),
+        ("Esc in an X window", check_esc_in_x_window),
     ]
 
     def run(self):
