@@ -184,7 +184,7 @@ class Run:
             t0 = time.monotonic()
             shot = self.d.screenshot()
             t = (t0 + time.monotonic()) / 2  # the shot was taken about then
-            centre = orb.ring_centre(shot)
+            centre = orb.ringed_centre(shot)
             if centre and last:
                 dt = t - last[0]
                 v = ((centre[0] - last[1][0]) / dt, (centre[1] - last[1][1]) / dt)
@@ -209,13 +209,17 @@ class Run:
             ahead = time.monotonic() - t + 0.4
             p = (min(max(int(round(x + vx * ahead)), 1), W - 2),
                  min(max(int(round(y + vy * ahead)), 1), H - 2))
-            last, k = None, 0
+            last, k, moved = None, 0, False
             end = time.time() + 1.5
             while time.time() < end:
                 k ^= 1
                 self.s.move(self.d, p[0] + k, p[1])
-                now = orb.ring_centre(self.d.screenshot())
-                if now and last and orb.dist(now, last) <= 1.5 and \
+                now = orb.ringed_centre(self.d.screenshot())
+                # Seen coming to rest, not resting already: a rest about to end
+                # (the patrol sets out PATROL_IDLE_MS after the pointer was
+                # seen) is no rest to press at.
+                moved = moved or bool(now and last and orb.dist(now, last) > 3)
+                if moved and now and last and orb.dist(now, last) <= 1.5 and \
                         orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6:
                     if now[0] + room[0] < W and now[1] + room[1] < H:
                         return now
@@ -288,7 +292,7 @@ class Run:
             mark, mark_time = self.user.mark(), time.monotonic()
             self.press(button, at)
             if not self.reached(mark, at, button):
-                seen = orb.ring_centre(self.d.screenshot())
+                seen = orb.ringed_centre(self.d.screenshot())
                 popup = button == 3 and self.popup_shows(at, 0.5)
                 lost.append("%s at %s, the orb then at %s%s" % (
                     "left" if button == 1 else "right", at, seen and tuple(map(round, seen)),

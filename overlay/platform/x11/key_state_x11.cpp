@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "overlay/platform/key_state.h"
-#include "overlay/platform/wayland/wayland_session.h"
+#include "overlay/platform/wayland/layer_shell.h"
 
 namespace orv {
 
@@ -71,7 +71,7 @@ RawKeyEvents open_raw_key_events(Display* qt_display) {
 // Qt's event stream, and the next reading looks the keycodes up afresh.
 class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
  public:
-  // owned: a connection of its own, closed with it, rather than Qt's.
+  // `owned`: a connection of the reader's own, closed with it.
   X11Keys(Display* display, bool owned)
       : display_(display), owned_(owned), raw_(open_raw_key_events(display)) {
     int opcode = 0, error = 0;
@@ -177,12 +177,16 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
       if (ev.xcookie.type == GenericEvent && ev.xcookie.extension == raw_.xi_opcode &&
           (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
         changed = true;
+      // Sent to every client: where no Qt connection to the server brings
+      // the XKB events, this says that the keycodes must be looked up again.
+      if (ev.type == MappingNotify && ev.xmapping.request == MappingKeyboard)
+        mapping_changed_ = changed = true;
     }
     return changed;
   }
 
   Display* display_;
-  const bool owned_;
+  bool owned_;
   RawKeyEvents raw_;
   char keys_[32] = {};  // the last key map read
   bool read_once_ = false;
@@ -195,15 +199,13 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
 }  // namespace
 
 std::unique_ptr<KeyState> make_key_state() {
-  // Qt's xcb platform has an X connection; offscreen and the like have none to
-  // ask.
   if (QX11Info::isPlatformX11() && QX11Info::display())
     return std::make_unique<X11Keys>(QX11Info::display(), false);
-  // On Qt's Wayland platform XWayland still hears the keys typed into its own
-  // windows: they are read there, on a connection of the program's own, while
-  // one of them has the keyboard. (A keymap changed later is not seen: only
-  // Qt's X connection brings the event.)
-  if (wayland_session() && qEnvironmentVariableIsSet("DISPLAY"))
+  // A layer-shell client on a Wayland session still hears the keys struck in
+  // X windows, on a connection of its own to the session's XWayland (DISPLAY):
+  // that server sees the keys while one of its windows has the focus. Offscreen
+  // and the like have none to ask.
+  if (on_layer_shell())
     if (Display* own = XOpenDisplay(nullptr)) return std::make_unique<X11Keys>(own, true);
   return make_no_key_state();
 }
