@@ -24,6 +24,14 @@ native window fills the output and has the keyboard; on each stack:
   follows pointer     the orb comes to rest at the pointer + the follow offset
                       over the native window, where the compositor tells the
                       program where the pointer is
+  Esc in an X window  Esc ends the program while an X (XWayland) window has
+                      the keyboard, and that window gets the key too (in a
+                      native window it is not heard: hearing it there would
+                      take it from every program); last, as it ends the program
+  patrols unseen      where the compositor tells no program where the pointer
+                      is (sway), the companion patrols while the pointer rests
+                      and moves over the native window, and never stands at a
+                      place the pointer is or was
 
 Verdicts as in stack_test.py: ok, FAIL, "cannot" (the stack lacks what the
 check needs) or KNOWN (a fault of the program on that stack, listed with what
@@ -45,6 +53,7 @@ import orb
 from desk import Desktop
 from following import check_follows
 from host_input import HostInput
+from key_window import KeyWindow
 from kwin import KWin
 from native_window import NativeWindow
 from patrol import strike_chord
@@ -89,19 +98,23 @@ class NativeWeston(Weston):
 
 
 class Stack:
-    def __init__(self, name, session, desktop, known=None, chord=None, pointer=None):
+    def __init__(self, name, session, desktop, known=None, chord=None, pointer=None,
+                 modifiers_as_state=False):
         """desktop: XDG_CURRENT_DESKTOP in the session; known: checks that
         still fail on this stack through a fault of the program not yet
         mended, each with what is known of it. chord, pointer: how the
         compositor gives the program Ctrl+Alt+P and where the pointer is, or
-        None where it does not."""
+        None where it does not. modifiers_as_state: the session's keyboard
+        sends Ctrl and Alt as modifier state (wtype's virtual keyboard, whose
+        own keymap makes no modifier of a Ctrl key it presses)."""
         self.name, self.session, self.desktop = name, session, desktop
         self.known = known or {}
         self.chord, self.pointer = chord, pointer
+        self.modifiers_as_state = modifiers_as_state
 
 
 STACKS = [
-    Stack("sway", Sway(), "sway"),
+    Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
     Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
@@ -295,8 +308,10 @@ class Run:
 
         def on_glow():
             # All round the orb, GLOW px from its centre: on the other side
-            # where that is off the output.
-            c, a = self.rest_orb(), next(turn) * 2 * math.pi / CLICKS
+            # where that is off the output. The orb rests with room for its
+            # glow to the right and below (pointer + offset may lie beyond the
+            # output's edge, where the orb goes partly out of sight).
+            c, a = self.rest_orb((GLOW + 2, GLOW + 2)), next(turn) * 2 * math.pi / CLICKS
             for side in (1, -1):
                 at = (int(round(c[0] + side * GLOW * math.cos(a))),
                       int(round(c[1] + side * GLOW * math.sin(a))))
@@ -369,8 +384,9 @@ class Run:
         if not self.stack.chord:
             raise Cannot("no way to bind Ctrl+Alt+P on this compositor")
         mark = self.user.mark()
-        strike_chord(self.d, "PATROL FORCED ON", "through " + self.stack.chord)
-        strike_chord(self.d, "PATROL FORCED OFF", "through " + self.stack.chord)
+        for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
+            strike_chord(self.d, want, "through " + self.stack.chord,
+                         self.stack.modifiers_as_state)
         lost = self.user.focus_changes(mark)
         assert not lost, "the native window's focus changed on Ctrl+Alt+P: %s" % lost
         self.type_key("after Ctrl+Alt+P")
@@ -380,6 +396,51 @@ class Run:
             raise Cannot("the compositor tells no program where the pointer is")
         check_follows(self.d, FOLLOW_POINTS, "%s through %s" % (self.stack.name,
                                                                 self.stack.pointer))
+
+    def check_patrols_unseen(self):
+        if self.stack.pointer:
+            raise Cannot("the compositor tells where the pointer is")
+        # The pointer resting at each place in turn, longer than the rest
+        # that sends the companion on patrol: in every shot the orb is away
+        # from where it would follow the pointer to, from this place or one
+        # before, and in no two shots in a row at the same place.
+        places = [POINTER, (900, 250), (250, 550), (1000, 650)]
+        for i, at in enumerate(places):
+            self.s.move(self.d, *at)
+            follows = [(p[0] + CURSOR_OFFSET_X, p[1] + CURSOR_OFFSET_Y) for p in places[:i + 1]]
+            last = None
+            end = time.monotonic() + 2.5
+            while time.monotonic() < end:
+                centre = orb.find(self.d.screenshot())
+                if not centre:
+                    continue  # between two shots of a split pair, say
+                near = min(follows, key=lambda f: math.dist(f, centre))
+                if math.dist(near, centre) <= 12:
+                    self.d.screenshot("%s_orb_follows" % self.stack.name)
+                    raise AssertionError("the orb is at %s, where it follows a pointer at %s, "
+                                         "with the pointer at %s" % (
+                                             tuple(round(c) for c in centre),
+                                             (near[0] - CURSOR_OFFSET_X, near[1] - CURSOR_OFFSET_Y),
+                                             at))
+                if last and math.dist(last, centre) < 2:
+                    raise AssertionError("the orb stands still at %s with the pointer at %s" % (
+                        tuple(round(c) for c in centre), at))
+                last = centre
+
+    def check_esc_in_x_window(self):
+        if not hasattr(self.s, "focus"):
+            raise Cannot("the session gives the tests no way to focus a window")
+        other = KeyWindow(self.d, focus=False)
+        self.s.focus(self.d, other)
+        time.sleep(0.3)
+        self.d.strike([("down", "Escape"), ("up", "Escape")])
+        try:
+            rc = self.d.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Esc in an X window did not end the program")
+        assert rc == 0, "exit code %r" % rc
+        assert self.d.log_lines()[-1].endswith("] HARD FORCE EXIT by ESC"), self.d.log_lines()[-1]
+        assert ("KeyPress", "Escape") in other.keys(), "the X window lost Esc: %s" % other.keys()
 
     # --- running them -------------------------------------------------------
     # Each stack runs these in order; a check may rely on the state the one
@@ -395,6 +456,8 @@ class Run:
         ("keyboard kept", check_keyboard_kept),
         ("chord toggles", check_chord_toggles),
         ("follows pointer", check_follows_pointer),
+        ("patrols unseen", check_patrols_unseen),
+        ("Esc in an X window", check_esc_in_x_window),
     ]
 
     def run(self):

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "overlay/platform/key_state.h"
+#include "overlay/platform/wayland/wayland_session.h"
 
 namespace orv {
 
@@ -70,7 +71,9 @@ RawKeyEvents open_raw_key_events(Display* qt_display) {
 // Qt's event stream, and the next reading looks the keycodes up afresh.
 class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
  public:
-  explicit X11Keys(Display* display) : display_(display), raw_(open_raw_key_events(display)) {
+  // owned: a connection of its own, closed with it, rather than Qt's.
+  X11Keys(Display* display, bool owned)
+      : display_(display), owned_(owned), raw_(open_raw_key_events(display)) {
     int opcode = 0, error = 0;
     if (!XQueryExtension(display_, "XKEYBOARD", &opcode, &xkb_event_, &error)) xkb_event_ = -1;
     look_up_keycodes();
@@ -80,6 +83,7 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
   ~X11Keys() override {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
     if (raw_.display) XCloseDisplay(raw_.display);
+    if (owned_) XCloseDisplay(display_);
   }
 
   KeySnapshot read() override {
@@ -178,6 +182,7 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
   }
 
   Display* display_;
+  const bool owned_;
   RawKeyEvents raw_;
   char keys_[32] = {};  // the last key map read
   bool read_once_ = false;
@@ -190,10 +195,16 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
 }  // namespace
 
 std::unique_ptr<KeyState> make_key_state() {
-  // Only Qt's xcb platform has an X connection; offscreen, Wayland-native and the
-  // like have none to ask.
+  // Qt's xcb platform has an X connection; offscreen and the like have none to
+  // ask.
   if (QX11Info::isPlatformX11() && QX11Info::display())
-    return std::make_unique<X11Keys>(QX11Info::display());
+    return std::make_unique<X11Keys>(QX11Info::display(), false);
+  // On Qt's Wayland platform XWayland still hears the keys typed into its own
+  // windows: they are read there, on a connection of the program's own, while
+  // one of them has the keyboard. (A keymap changed later is not seen: only
+  // Qt's X connection brings the event.)
+  if (wayland_session() && qEnvironmentVariableIsSet("DISPLAY"))
+    if (Display* own = XOpenDisplay(nullptr)) return std::make_unique<X11Keys>(own, true);
   return make_no_key_state();
 }
 
