@@ -51,11 +51,11 @@ import time
 
 import orb
 from desk import Desktop
+from following import check_follows
 from host_input import HostInput
 from key_window import KeyWindow
 from kwin import KWin
 from native_window import NativeWindow
-from following import check_follows
 from patrol import strike_chord
 from popup import POPUP_H, POPUP_W, popup_near, wait_out_menu_gap
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
@@ -115,12 +115,7 @@ class Stack:
 
 STACKS = [
     Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
-    Stack("kwin", KWin(), "KDE", known={
-        name: "the orb is found resting near the top edge (y 31 to 33, where the pointer "
-        "would be above the output) and a press there reaches the native window; since the "
-        "KWin pointer and the native layer came together; cause not found yet"
-        for name in ("core press stays", "core opens popup", "beside closes it")},
-        chord="a KGlobalAccel component", pointer="a KWin script"),
+    Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
@@ -326,23 +321,10 @@ class Run:
             return at
         self.count_clicks(on_glow, "clicks on the glow")
 
-    def press_core(self, button, room=(0, 0)):
-        """A press held 0.15 s on the core of the orb as it rests (room: as
-        rest_orb's); returns where and the native window's mark before it. Where
-        the pointer is unseen, the orb sets off on patrol a rest after the core
-        last saw it, and a press that came as it did is made again."""
-        for _ in range(5):
-            at = tuple(map(int, map(round, self.rest_orb(room))))
-            mark = self.user.mark()
-            self.press(button, at, 0.15)
-            after = orb.ring_centre(self.d.screenshot())
-            if after and orb.dist(after, at) > 3 and self.reached(mark, at, button, 0.3):
-                continue
-            return at, mark
-        raise AssertionError("the orb never stayed for a press on its core")
-
     def check_core_press_stays(self):
-        at, mark = self.press_core(1)
+        at = tuple(map(int, map(round, self.rest_orb())))
+        mark = self.user.mark()
+        self.press(1, at, 0.15)
         time.sleep(0.5)  # a focus change the press would cause: time to show
         if self.reached(mark, at, 1, 0.2):
             self.d.screenshot(self.stack.name + "_core_passed")
@@ -356,8 +338,10 @@ class Run:
 
     def check_core_opens_popup(self):
         wait_out_menu_gap()
+        at = tuple(map(int, map(round, self.rest_orb((POPUP_W + 20, POPUP_H + 20)))))
+        mark = self.user.mark()
         opened = time.monotonic()
-        at, mark = self.press_core(3, (POPUP_W + 20, POPUP_H + 20))
+        self.press(3, at, 0.15)
         shown = self.popup_shows(at)
         if shown:
             self.popup_spans.append([opened, None])

@@ -2,11 +2,12 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include "overlay/platform/wayland/session_bus_call.h"
 
 namespace orv {
 
@@ -15,17 +16,10 @@ namespace {
 const QString KWIN = QStringLiteral("org.kde.KWin");
 const QString SCRIPTING_PATH = QStringLiteral("/Scripting");
 const QString SCRIPTING = QStringLiteral("org.kde.kwin.Scripting");
-// KWin answers at once; a KWin that hangs must not hold the program up long.
-constexpr int CALL_MS = 2000;
-
+// A call on KWin's scripting object, or on `path` of KWin's.
 bool call_kwin(const QString& path, const QString& interface, const QString& method,
                const QVariantList& args, QVariant* answer = nullptr) {
-  QDBusMessage call = QDBusMessage::createMethodCall(KWIN, path, interface, method);
-  call.setArguments(args);
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, CALL_MS);
-  if (reply.type() != QDBusMessage::ReplyMessage) return false;
-  if (answer) *answer = reply.arguments().value(0);
-  return true;
+  return session_bus_call(KWIN, path, interface, method, args, answer);
 }
 
 void unload(const QString& plugin) {

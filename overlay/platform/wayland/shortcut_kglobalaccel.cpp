@@ -1,11 +1,11 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QObject>
 
+#include "overlay/platform/wayland/session_bus_call.h"
 #include "overlay/platform/wayland/shortcut_routes.h"
 
 namespace orv {
@@ -56,17 +56,9 @@ constexpr int CHORD = Qt::CTRL | Qt::ALT | Qt::Key_P;
 // kglobalaccel's flags for setShortcutKeys.
 constexpr uint IS_DEFAULT = 1;
 constexpr uint SET_PRESENT = 2;
-// kglobalaccel answers at once; one that hangs must not hold the start up.
-constexpr int CALL_MS = 2000;
-
 bool call(const QString& path, const QString& interface, const QString& method,
           const QVariantList& args, QVariant* answer = nullptr) {
-  QDBusMessage message = QDBusMessage::createMethodCall(SERVICE, path, interface, method);
-  message.setArguments(args);
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, CALL_MS);
-  if (reply.type() != QDBusMessage::ReplyMessage) return false;
-  if (answer) *answer = reply.arguments().value(0);
-  return true;
+  return session_bus_call(SERVICE, path, interface, method, args, answer);
 }
 
 QVariant chord() { return QVariant::fromValue(QList<KeySequence>{KeySequence{{CHORD, 0, 0, 0}}}); }
@@ -87,11 +79,11 @@ class KGlobalAccelShortcut final : public QObject, public DesktopShortcut {
   // copy there is the last.
   ~KGlobalAccelShortcut() override {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListQueuedOwners"));
-    ask.setArguments({COPIES});
-    QStringList others = bus.call(ask, QDBus::Block, CALL_MS).arguments().value(0).toStringList();
+    const QString dbus = QStringLiteral("org.freedesktop.DBus");
+    QVariant queued;
+    session_bus_call(dbus, QStringLiteral("/org/freedesktop/DBus"), dbus,
+                     QStringLiteral("ListQueuedOwners"), {COPIES}, &queued);
+    QStringList others = queued.toStringList();
     others.removeAll(bus.baseService());
     if (others.isEmpty()) call(ACCEL_PATH, ACCEL, QStringLiteral("setInactive"), {ACTION_ID});
     bus.interface()->unregisterService(COPIES);
