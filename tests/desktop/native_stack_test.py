@@ -309,10 +309,8 @@ class Run:
 
         def on_glow():
             # All round the orb, GLOW px from its centre: on the other side
-            # where that is off the output. The orb rests with room for its
-            # glow to the right and below (pointer + offset may lie beyond the
-            # output's edge, where the orb goes partly out of sight).
-            c, a = self.rest_orb((GLOW + 2, GLOW + 2)), next(turn) * 2 * math.pi / CLICKS
+            # where that is off the output.
+            c, a = self.rest_orb(), next(turn) * 2 * math.pi / CLICKS
             for side in (1, -1):
                 at = (int(round(c[0] + side * GLOW * math.cos(a))),
                       int(round(c[1] + side * GLOW * math.sin(a))))
