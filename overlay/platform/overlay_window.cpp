@@ -29,6 +29,14 @@ void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry
 #endif
 }
 
+bool overlay_window_per_screen() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  return on_layer_shell();
+#else
+  return false;
+#endif
+}
+
 bool remake_overlay_window(QWidget& window, bool translucent) {
   if (window.testAttribute(Qt::WA_TranslucentBackground) == translucent) return false;
   const bool shown = window.isVisible();

@@ -20,6 +20,10 @@ namespace orv {
 Qt::WindowFlags overlay_window_flags();
 void keep_blended(QWidget& window);
 
+// Whether the window system needs an overlay window per screen, even where one
+// factor serves them all: a Wayland layer surface covers one output.
+bool overlay_window_per_screen();
+
 // Sets `window` up as an overlay window over `geometry` (global logical
 // coordinates) on `screen`, whose scale factor it is drawn at. Call before the
 // window is first shown.

@@ -26,7 +26,7 @@ Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   v = desk.bounds();
   // One window over the whole desktop where one factor serves every screen;
   // else one per screen, the watcher's own over the primary one.
-  const bool one = desk.one_scale();
+  const bool one = desk.one_scale() && !overlay_window_per_screen();
   make_overlay_window(*this, screens.front(), one ? v : screens.front()->geometry());
   blending_ = watch_blending([this] { follow_blending(); });
   auto add_surface = [this](QWidget& window, QPointF offset, double zoom) {

@@ -20,6 +20,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Plugins Qt loads on a Wayland session, which no library dependency names:
+# Qt's wayland platform with its xdg-shell (the program's ordinary windows),
+# and layer-shell-qt's shell for the companion's layers.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qtwayland5, layer-shell-qt")
 # Korean bubbles and their symbols show as empty boxes without these fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-symbola")
 set(CPACK_STRIP_FILES ON)

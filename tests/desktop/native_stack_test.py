@@ -24,6 +24,14 @@ native window fills the output and has the keyboard; on each stack:
   follows pointer     the orb comes to rest at the pointer + the follow offset
                       over the native window, where the compositor tells the
                       program where the pointer is
+  Esc in an X window  Esc ends the program while an X (XWayland) window has
+                      the keyboard, and that window gets the key too (in a
+                      native window it is not heard: hearing it there would
+                      take it from every program); last, as it ends the program
+  patrols unseen      where the compositor tells no program where the pointer
+                      is (sway), the companion patrols while the pointer rests
+                      and moves over the native window, and never stands at a
+                      place the pointer is or was
 
 Verdicts as in stack_test.py: ok, FAIL, "cannot" (the stack lacks what the
 check needs) or KNOWN (a fault of the program on that stack, listed with what
@@ -45,6 +53,7 @@ import orb
 from desk import Desktop
 from following import check_follows
 from host_input import HostInput
+from key_window import KeyWindow
 from kwin import KWin
 from native_window import NativeWindow
 from patrol import strike_chord
@@ -89,19 +98,23 @@ class NativeWeston(Weston):
 
 
 class Stack:
-    def __init__(self, name, session, desktop, known=None, chord=None, pointer=None):
+    def __init__(self, name, session, desktop, known=None, chord=None, pointer=None,
+                 modifiers_as_state=False):
         """desktop: XDG_CURRENT_DESKTOP in the session; known: checks that
         still fail on this stack through a fault of the program not yet
         mended, each with what is known of it. chord, pointer: how the
         compositor gives the program Ctrl+Alt+P and where the pointer is, or
-        None where it does not."""
+        None where it does not. modifiers_as_state: the session's keyboard
+        sends Ctrl and Alt as modifier state (wtype's virtual keyboard, whose
+        own keymap makes no modifier of a Ctrl key it presses)."""
         self.name, self.session, self.desktop = name, session, desktop
         self.known = known or {}
         self.chord, self.pointer = chord, pointer
+        self.modifiers_as_state = modifiers_as_state
 
 
 STACKS = [
-    Stack("sway", Sway(), "sway"),
+    Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
     Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
@@ -166,7 +179,7 @@ class Run:
             t0 = time.monotonic()
             shot = self.d.screenshot()
             t = (t0 + time.monotonic()) / 2  # the shot was taken about then
-            centre = orb.ring_centre(shot)
+            centre = orb.ringed_centre(shot)
             if centre and last:
                 dt = t - last[0]
                 v = ((centre[0] - last[1][0]) / dt, (centre[1] - last[1][1]) / dt)
@@ -191,17 +204,17 @@ class Run:
             ahead = time.monotonic() - t + 0.4
             p = (min(max(int(round(x + vx * ahead)), 1), W - 2),
                  min(max(int(round(y + vy * ahead)), 1), H - 2))
-            last, k = None, 0
+            last, k, moved = None, 0, False
             end = time.time() + 1.5
             while time.time() < end:
                 k ^= 1
                 self.s.move(self.d, p[0] + k, p[1])
-                # Looked for only about the place it rests at: a bubble above
-                # it has the ring's colour in its text.
-                rest = (p[0] + OFFSET[0], p[1] + OFFSET[1])
-                now = orb.ring_centre(self.d.screenshot(),
-                                      (rest[0] - 32, rest[1] - 32, rest[0] + 32, rest[1] + 32))
-                if now and last and orb.dist(now, last) <= 1.5 and \
+                now = orb.ringed_centre(self.d.screenshot())
+                # Seen coming to rest, not resting already: a rest about to end
+                # (the patrol sets out PATROL_IDLE_MS after the pointer was
+                # seen) is no rest to press at.
+                moved = moved or bool(now and last and orb.dist(now, last) > 3)
+                if moved and now and last and orb.dist(now, last) <= 1.5 and \
                         orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6:
                     if now[0] + room[0] < W and now[1] + room[1] < H:
                         return now
@@ -274,7 +287,7 @@ class Run:
             mark, mark_time = self.user.mark(), time.monotonic()
             self.press(button, at)
             if not self.reached(mark, at, button):
-                seen = orb.ring_centre(self.d.screenshot())
+                seen = orb.ringed_centre(self.d.screenshot())
                 popup = button == 3 and self.popup_shows(at, 0.5)
                 lost.append("%s at %s, the orb then at %s%s" % (
                     "left" if button == 1 else "right", at, seen and tuple(map(round, seen)),
@@ -311,8 +324,10 @@ class Run:
         mark = self.user.mark()
         self.press(1, at, 0.15)
         time.sleep(0.5)  # a focus change the press would cause: time to show
-        assert not self.reached(mark, at, 1, 0.2), "the press at %s reached the native " \
-            "window: the core passes presses" % (at,)
+        if self.reached(mark, at, 1, 0.2):
+            self.d.screenshot(self.stack.name + "_core_passed")
+            raise AssertionError("the press at %s reached the native window: the core passes "
+                                 "presses" % (at,))
         lost, back = self.focus_lost(mark)
         assert not lost, "the native window lost the keyboard on a press on the core (its " \
             "focus changes: %s)" % self.user.focus_changes(mark)
@@ -370,8 +385,9 @@ class Run:
         if not self.stack.chord:
             raise Cannot("no way to bind Ctrl+Alt+P on this compositor")
         mark = self.user.mark()
-        strike_chord(self.d, "PATROL FORCED ON", "through " + self.stack.chord)
-        strike_chord(self.d, "PATROL FORCED OFF", "through " + self.stack.chord)
+        for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
+            strike_chord(self.d, want, "through " + self.stack.chord,
+                         self.stack.modifiers_as_state)
         lost = self.user.focus_changes(mark)
         assert not lost, "the native window's focus changed on Ctrl+Alt+P: %s" % lost
         self.type_key("after Ctrl+Alt+P")
@@ -381,6 +397,51 @@ class Run:
             raise Cannot("the compositor tells no program where the pointer is")
         check_follows(self.d, FOLLOW_POINTS, "%s through %s" % (self.stack.name,
                                                                 self.stack.pointer))
+
+    def check_patrols_unseen(self):
+        if self.stack.pointer:
+            raise Cannot("the compositor tells where the pointer is")
+        # The pointer resting at each place in turn, longer than the rest
+        # that sends the companion on patrol: in every shot the orb is away
+        # from where it would follow the pointer to, from this place or one
+        # before, and in no two shots in a row at the same place.
+        places = [POINTER, (900, 250), (250, 550), (1000, 650)]
+        for i, at in enumerate(places):
+            self.s.move(self.d, *at)
+            follows = [(p[0] + CURSOR_OFFSET_X, p[1] + CURSOR_OFFSET_Y) for p in places[:i + 1]]
+            last = None
+            end = time.monotonic() + 2.5
+            while time.monotonic() < end:
+                centre = orb.find(self.d.screenshot())
+                if not centre:
+                    continue  # between two shots of a split pair, say
+                near = min(follows, key=lambda f: math.dist(f, centre))
+                if math.dist(near, centre) <= 12:
+                    self.d.screenshot("%s_orb_follows" % self.stack.name)
+                    raise AssertionError("the orb is at %s, where it follows a pointer at %s, "
+                                         "with the pointer at %s" % (
+                                             tuple(round(c) for c in centre),
+                                             (near[0] - CURSOR_OFFSET_X, near[1] - CURSOR_OFFSET_Y),
+                                             at))
+                if last and math.dist(last, centre) < 2:
+                    raise AssertionError("the orb stands still at %s with the pointer at %s" % (
+                        tuple(round(c) for c in centre), at))
+                last = centre
+
+    def check_esc_in_x_window(self):
+        if not hasattr(self.s, "focus"):
+            raise Cannot("the session gives the tests no way to focus a window")
+        other = KeyWindow(self.d, focus=False)
+        self.s.focus(self.d, other)
+        time.sleep(0.3)
+        self.d.strike([("down", "Escape"), ("up", "Escape")])
+        try:
+            rc = self.d.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Esc in an X window did not end the program")
+        assert rc == 0, "exit code %r" % rc
+        assert self.d.log_lines()[-1].endswith("] HARD FORCE EXIT by ESC"), self.d.log_lines()[-1]
+        assert ("KeyPress", "Escape") in other.keys(), "the X window lost Esc: %s" % other.keys()
 
     # --- running them -------------------------------------------------------
     # Each stack runs these in order; a check may rely on the state the one
@@ -396,6 +457,8 @@ class Run:
         ("keyboard kept", check_keyboard_kept),
         ("chord toggles", check_chord_toggles),
         ("follows pointer", check_follows_pointer),
+        ("patrols unseen", check_patrols_unseen),
+        ("Esc in an X window", check_esc_in_x_window),
     ]
 
     def run(self):

@@ -104,3 +104,25 @@ def ring_centre(shot, box=None):
     if len(near) < 30:
         return None
     return (sum(p[0] for p in near) / len(near), sum(p[1] for p in near) / len(near))
+
+
+def ringed_centre(shot):
+    """The centre of an orb found by its ring alone (also over a white window,
+    where its dot does not show), as ring_centre, but only a cluster whose
+    centre has ring pixels around it on three sides: a bubble's sky-blue text or
+    frame is no orb. None when no cluster is one."""
+    pts = [(i // 3 % shot.width, i // 3 // shot.width)
+           for i in (m.start() for m in _RING.finditer(shot.rgb)) if i % 3 == 0]
+    cells = {}
+    for x, y in pts:
+        cells.setdefault((x // 48, y // 48), []).append((x, y))
+    for cell in sorted(cells.values(), key=len, reverse=True)[:6]:
+        cx = sum(p[0] for p in cell) / len(cell)
+        cy = sum(p[1] for p in cell) / len(cell)
+        near = [p for p in pts if abs(p[0] - cx) <= 32 and abs(p[1] - cy) <= 32]
+        if len(near) < 30:
+            return None
+        c = (sum(p[0] for p in near) / len(near), sum(p[1] for p in near) / len(near))
+        if has_ring(shot, c):
+            return c
+    return None

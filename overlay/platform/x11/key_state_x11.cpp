@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "overlay/platform/key_state.h"
+#include "overlay/platform/wayland/layer_shell.h"
 
 namespace orv {
 
@@ -70,7 +71,9 @@ RawKeyEvents open_raw_key_events(Display* qt_display) {
 // Qt's event stream, and the next reading looks the keycodes up afresh.
 class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
  public:
-  explicit X11Keys(Display* display) : display_(display), raw_(open_raw_key_events(display)) {
+  // `owned`: a connection of the reader's own, closed with it.
+  X11Keys(Display* display, bool owned)
+      : display_(display), owned_(owned), raw_(open_raw_key_events(display)) {
     int opcode = 0, error = 0;
     if (!XQueryExtension(display_, "XKEYBOARD", &opcode, &xkb_event_, &error)) xkb_event_ = -1;
     look_up_keycodes();
@@ -80,6 +83,7 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
   ~X11Keys() override {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
     if (raw_.display) XCloseDisplay(raw_.display);
+    if (owned_) XCloseDisplay(display_);
   }
 
   KeySnapshot read() override {
@@ -173,11 +177,16 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
       if (ev.xcookie.type == GenericEvent && ev.xcookie.extension == raw_.xi_opcode &&
           (ev.xcookie.evtype == XI_RawKeyPress || ev.xcookie.evtype == XI_RawKeyRelease))
         changed = true;
+      // Sent to every client: where no Qt connection to the server brings
+      // the XKB events, this says that the keycodes must be looked up again.
+      if (ev.type == MappingNotify && ev.xmapping.request == MappingKeyboard)
+        mapping_changed_ = changed = true;
     }
     return changed;
   }
 
   Display* display_;
+  bool owned_;
   RawKeyEvents raw_;
   char keys_[32] = {};  // the last key map read
   bool read_once_ = false;
@@ -190,10 +199,14 @@ class X11Keys final : public KeyState, public QAbstractNativeEventFilter {
 }  // namespace
 
 std::unique_ptr<KeyState> make_key_state() {
-  // Only Qt's xcb platform has an X connection; offscreen, Wayland-native and the
-  // like have none to ask.
   if (QX11Info::isPlatformX11() && QX11Info::display())
-    return std::make_unique<X11Keys>(QX11Info::display());
+    return std::make_unique<X11Keys>(QX11Info::display(), false);
+  // A layer-shell client on a Wayland session still hears the keys struck in
+  // X windows, on a connection of its own to the session's XWayland (DISPLAY):
+  // that server sees the keys while one of its windows has the focus. Offscreen
+  // and the like have none to ask.
+  if (on_layer_shell())
+    if (Display* own = XOpenDisplay(nullptr)) return std::make_unique<X11Keys>(own, true);
   return make_no_key_state();
 }
 
