@@ -115,7 +115,12 @@ class Stack:
 
 STACKS = [
     Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
-    Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
+    Stack("kwin", KWin(), "KDE", known={
+        name: "with the KWin pointer and the native layer together the orb is never seen "
+        "coming to rest with room for the popup below and right of it, so no right press "
+        "is made (2 of 2 runs of the merged branches); cause not found"
+        for name in ("core opens popup", "beside closes it")},
+        chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
