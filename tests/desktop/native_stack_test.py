@@ -62,6 +62,9 @@ from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
 from wayland import Sway, Weston
 
 OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
+# s of patrol before the orb is brought to rest again where it had no room:
+# a third of a leg of the route.
+REST_MOVE_ON = 4
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
 ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
@@ -116,11 +119,9 @@ class Stack:
 STACKS = [
     Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
     Stack("kwin", KWin(), "KDE", known={
-        name: "with the KWin pointer and the native layer together the orb is never seen "
-        "coming to rest with room for the popup below and right of it, so no right press "
-        "is made (2 of 2 runs of the merged branches); cause not found"
-        for name in ("core opens popup", "beside closes it")},
-        chord="a KGlobalAccel component", pointer="a KWin script"),
+        "glow clicks pass": "now and then one of the 24 right presses 30 px from the resting "
+        "orb's centre opens the popup (1 of 3 runs with the KWin pointer and the native "
+        "layer); cause not found"}, chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
@@ -223,8 +224,12 @@ class Run:
                         orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6:
                     if now[0] + room[0] < W and now[1] + room[1] < H:
                         return now
+                    # On patrol again, and on along the route: the patrol
+                    # stands still while the orb follows the pointer (on a
+                    # compositor that says where it is, also to ASIDE), so
+                    # it would set out from the same place each time.
                     self.s.move(self.d, *ASIDE)
-                    time.sleep(PATROL_IDLE_MS / 1000)  # on patrol again, elsewhere
+                    time.sleep(PATROL_IDLE_MS / 1000 + REST_MOVE_ON)
                     break
                 last = now
         self.d.screenshot(self.stack.name + "_no_rest")
