@@ -18,6 +18,20 @@ native window fills the output and has the keyboard; on each stack:
                       was open, has it back, and the next key typed reaches it
                       (a focus given back within GIVEN_BACK s counts as kept,
                       and is noted)
+  chord toggles       Ctrl+Alt+P with the native window focused turns forced
+                      patrol on and then off (PATROL FORCED ON / OFF), and the
+                      native window keeps the keyboard
+  follows pointer     the orb comes to rest at the pointer + the follow offset
+                      over the native window, where the compositor tells the
+                      program where the pointer is
+  Esc in an X window  Esc ends the program while an X (XWayland) window has
+                      the keyboard, and that window gets the key too (in a
+                      native window it is not heard: hearing it there would
+                      take it from every program); last, as it ends the program
+  patrols unseen      where the compositor tells no program where the pointer
+                      is (sway), the companion patrols while the pointer rests
+                      and moves over the native window, and never stands at a
+                      place the pointer is or was
 
 Verdicts as in stack_test.py: ok, FAIL, "cannot" (the stack lacks what the
 check needs) or KNOWN (a fault of the program on that stack, listed with what
@@ -30,20 +44,27 @@ is known of it, not mended yet).
 import math
 import os
 import random
+import subprocess
 import sys
 import time
 
 import orb
 import stack_checks
-from stack_checks import live_checks, verdict
+from following import check_follows
+from stack_checks import Cannot, live_checks, verdict
 from host_input import HostInput
+from key_window import KeyWindow
 from kwin import KWin
 from native_window import NativeWindow
+from patrol import strike_chord
 from popup import POPUP_H, POPUP_W, popup_near, wait_out_menu_gap
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
 from wayland import Sway, Weston
 
 OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
+# s of patrol before the orb is brought to rest again where it had no room:
+# a third of a leg of the route.
+REST_MOVE_ON = 4
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
 ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
@@ -53,6 +74,8 @@ MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the p
 CLICKS = 24
 # How long each click's button is held, in turn: instant, then as people hold it.
 HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]
+# Where the pointer rests in turn for "follows pointer": clear of the popup's place.
+FOLLOW_POINTS = [(400, 300), (900, 520), (150, 650)]
 
 
 class NativeWeston(Weston):
@@ -78,17 +101,27 @@ class NativeWeston(Weston):
 
 
 class Stack:
-    def __init__(self, name, session, desktop, known=None):
+    def __init__(self, name, session, desktop, known=None, chord=None, pointer=None,
+                 modifiers_as_state=False):
         """desktop: XDG_CURRENT_DESKTOP in the session; known: checks that
         still fail on this stack through a fault of the program not yet
-        mended, each with what is known of it."""
+        mended, each with what is known of it. chord, pointer: how the
+        compositor gives the program Ctrl+Alt+P and where the pointer is, or
+        None where it does not. modifiers_as_state: the session's keyboard
+        sends Ctrl and Alt as modifier state (wtype's virtual keyboard, whose
+        own keymap makes no modifier of a Ctrl key it presses)."""
         self.name, self.session, self.desktop = name, session, desktop
         self.known = known or {}
+        self.chord, self.pointer = chord, pointer
+        self.modifiers_as_state = modifiers_as_state
 
 
 STACKS = [
-    Stack("sway", Sway(), "sway"),
-    Stack("kwin", KWin(), "KDE"),
+    Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
+    Stack("kwin", KWin(), "KDE", known={
+        "glow clicks pass": "now and then one of the 24 right presses 30 px from the resting "
+        "orb's centre opens the popup (1 of 3 runs with the KWin pointer and the native "
+        "layer); cause not found"}, chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
@@ -190,8 +223,12 @@ class Run:
                         orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6:
                     if now[0] + room[0] < W and now[1] + room[1] < H:
                         return now
+                    # On patrol again, and on along the route: the patrol
+                    # stands still while the orb follows the pointer (on a
+                    # compositor that says where it is, also to ASIDE), so
+                    # it would set out from the same place each time.
                     self.s.move(self.d, *ASIDE)
-                    time.sleep(PATROL_IDLE_MS / 1000)  # on patrol again, elsewhere
+                    time.sleep(PATROL_IDLE_MS / 1000 + REST_MOVE_ON)
                     break
                 last = now
         self.d.screenshot(self.stack.name + "_no_rest")
@@ -299,8 +336,10 @@ class Run:
         mark = self.user.mark()
         self.press(1, at, 0.15)
         time.sleep(0.5)  # a focus change the press would cause: time to show
-        assert not self.reached(mark, at, 1, 0.2), "the press at %s reached the native " \
-            "window: the core passes presses" % (at,)
+        if self.reached(mark, at, 1, 0.2):
+            self.d.screenshot(self.stack.name + "_core_passed")
+            raise AssertionError("the press at %s reached the native window: the core passes "
+                                 "presses" % (at,))
         lost, back = self.focus_lost(mark)
         assert not lost, "the native window lost the keyboard on a press on the core (its " \
             "focus changes: %s)" % self.user.focus_changes(mark)
@@ -354,6 +393,68 @@ class Run:
         self.type_key("after the popup closed")
         return "%d times taken and given back at once" % back if back else ""
 
+    def check_chord_toggles(self):
+        if not self.stack.chord:
+            raise Cannot("no way to bind Ctrl+Alt+P on this compositor")
+        mark = self.user.mark()
+        for want in ("PATROL FORCED ON", "PATROL FORCED OFF"):
+            strike_chord(self.d, want, "through " + self.stack.chord,
+                         self.stack.modifiers_as_state)
+        lost = self.user.focus_changes(mark)
+        assert not lost, "the native window's focus changed on Ctrl+Alt+P: %s" % lost
+        self.type_key("after Ctrl+Alt+P")
+
+    def check_follows_pointer(self):
+        if not self.stack.pointer:
+            raise Cannot("the compositor tells no program where the pointer is")
+        check_follows(self.d, FOLLOW_POINTS, "%s through %s" % (self.stack.name,
+                                                                self.stack.pointer))
+
+    def check_patrols_unseen(self):
+        if self.stack.pointer:
+            raise Cannot("the compositor tells where the pointer is")
+        # The pointer resting at each place in turn, longer than the rest
+        # that sends the companion on patrol: in every shot the orb is away
+        # from where it would follow the pointer to, from this place or one
+        # before, and in no two shots in a row at the same place.
+        places = [POINTER, (900, 250), (250, 550), (1000, 650)]
+        for i, at in enumerate(places):
+            self.s.move(self.d, *at)
+            follows = [(p[0] + CURSOR_OFFSET_X, p[1] + CURSOR_OFFSET_Y) for p in places[:i + 1]]
+            last = None
+            end = time.monotonic() + 2.5
+            while time.monotonic() < end:
+                centre = orb.find(self.d.screenshot())
+                if not centre:
+                    continue  # between two shots of a split pair, say
+                near = min(follows, key=lambda f: math.dist(f, centre))
+                if math.dist(near, centre) <= 12:
+                    self.d.screenshot("%s_orb_follows" % self.stack.name)
+                    raise AssertionError("the orb is at %s, where it follows a pointer at %s, "
+                                         "with the pointer at %s" % (
+                                             tuple(round(c) for c in centre),
+                                             (near[0] - CURSOR_OFFSET_X, near[1] - CURSOR_OFFSET_Y),
+                                             at))
+                if last and math.dist(last, centre) < 2:
+                    raise AssertionError("the orb stands still at %s with the pointer at %s" % (
+                        tuple(round(c) for c in centre), at))
+                last = centre
+
+    def check_esc_in_x_window(self):
+        if not hasattr(self.s, "focus"):
+            raise Cannot("the session gives the tests no way to focus a window")
+        other = KeyWindow(self.d, focus=False)
+        self.s.focus(self.d, other)
+        time.sleep(0.3)
+        self.d.strike([("down", "Escape"), ("up", "Escape")])
+        try:
+            rc = self.d.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Esc in an X window did not end the program")
+        assert rc == 0, "exit code %r" % rc
+        assert self.d.log_lines()[-1].endswith("] HARD FORCE EXIT by ESC"), self.d.log_lines()[-1]
+        assert ("KeyPress", "Escape") in other.keys(), "the X window lost Esc: %s" % other.keys()
+
     # --- running them -------------------------------------------------------
     # Each stack runs these in order; a check may rely on the state the one
     # before it leaves (the popup open for "beside closes it").
@@ -366,6 +467,10 @@ class Run:
         ("core opens popup", check_core_opens_popup),
         ("beside closes it", check_beside_closes_it),
         ("keyboard kept", check_keyboard_kept),
+        ("chord toggles", check_chord_toggles),
+        ("follows pointer", check_follows_pointer),
+        ("patrols unseen", check_patrols_unseen),
+        ("Esc in an X window", check_esc_in_x_window),
     ]
 
     def run(self):
