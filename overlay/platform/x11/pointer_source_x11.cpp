@@ -1,10 +1,9 @@
-#include <QGuiApplication>
-#include <QScreen>
 #include <chrono>
 
 #include "overlay/platform/pointer_source.h"
 #include "overlay/platform/wayland/pointer_routes.h"
 #include "overlay/platform/x11/frame_connection_x11.h"
+#include "overlay/platform/x11/qt_from_x.h"
 
 namespace orv {
 
@@ -26,7 +25,7 @@ class X11Pointer final : public PointerSource {
 
   QPoint pos() override {
     conn_->ask_now();
-    return logical(conn_->pointer());
+    return qt_from_x(conn_->pointer());
   }
 
   QPoint sample() override {
@@ -38,7 +37,7 @@ class X11Pointer final : public PointerSource {
     // An answer older than a sample and a half (the samples stopped while
     // switched off, or a frame came late) would show a stale place.
     if (Clock::now() - conn_->pointer_asked_at() > MAX_AGE) conn_->ask_now();
-    const QPoint p = logical(conn_->pointer());
+    const QPoint p = qt_from_x(conn_->pointer());
     conn_->want_answer();
     if (!conn_->carries_any()) conn_->send();
     return p;
@@ -47,23 +46,6 @@ class X11Pointer final : public PointerSource {
  private:
   using Clock = FrameConnection::Clock;
   static constexpr std::chrono::milliseconds MAX_AGE{24};
-
-  // As QCursor::pos maps the server's pixels: Qt 5 scales each screen about
-  // its top-left corner, which keeps its place; a point on no screen is taken
-  // on the primary one.
-  static QPoint logical(QPoint native) {
-    QScreen* on = QGuiApplication::primaryScreen();
-    for (QScreen* s : QGuiApplication::screens()) {
-      const QRect g = s->geometry();
-      if (QRect(g.topLeft(), g.size() * s->devicePixelRatio()).contains(native)) {
-        on = s;
-        break;
-      }
-    }
-    if (!on) return native;
-    const QPoint origin = on->geometry().topLeft();
-    return (native - origin) / on->devicePixelRatio() + origin;
-  }
 
   const std::shared_ptr<FrameConnection> conn_;
 };
