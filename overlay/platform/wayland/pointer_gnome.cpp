@@ -14,7 +14,7 @@
 #include "overlay/platform/wayland/gnome_extension.h"
 #include "overlay/platform/wayland/gnome_extension_setting.h"
 #include "overlay/platform/wayland/pointer_routes.h"
-#include "overlay/platform/x11/screen_pixels_x11.h"
+#include "overlay/platform/x11/qt_from_x.h"
 
 namespace orv {
 
@@ -56,8 +56,8 @@ class GnomePointer final : public QObject, public PointerSource {
     turn_on();
   }
 
-  QPoint pos() override { return known_ ? from_x_pixels(at_) : unloaded_.pos(); }
-  QPoint sample() override { return known_ ? from_x_pixels(at_) : unloaded_.sample(); }
+  QPoint pos() override { return known_ ? qt_from_x(at_) : unloaded_.pos(); }
+  QPoint sample() override { return known_ ? qt_from_x(at_) : unloaded_.sample(); }
   bool knows() const override { return known_ || (unseen_ && unseen_->knows()); }
 
  private slots:
