@@ -90,15 +90,18 @@ class GnomePointer final : public QObject, public PointerSource {
     const ExtensionSetting setting = turn_on_gnome_extensions(uuids);
     QString notice;
     if (!gnome_extension_installed())
-      notice = QStringLiteral("GNOME Shell extension %1 is not installed: the orb cannot follow "
-                              "the pointer here and patrols")
+      notice = QStringLiteral(
+                   "GNOME Shell extension %1 is not installed: the orb cannot follow "
+                   "the pointer here and patrols")
                    .arg(gnome_extension_uuids().first());
     else if (setting == ExtensionSetting::no_setting)
-      notice = QStringLiteral("GNOME Shell's settings were not found: the orb cannot follow "
-                              "the pointer here and patrols");
+      notice = QStringLiteral(
+          "GNOME Shell's settings were not found: the orb cannot follow "
+          "the pointer here and patrols");
     else
-      notice = QStringLiteral("GNOME Shell extension %1 is on and starts at the next login: "
-                              "until then the orb cannot follow the pointer and patrols")
+      notice = QStringLiteral(
+                   "GNOME Shell extension %1 is on and starts at the next login: "
+                   "until then the orb cannot follow the pointer and patrols")
                    .arg(gnome_extension_uuids().first());
     // Said only if the shell does not load it at once (it knew it already).
     QTimer::singleShot(LOAD_GRACE_MS, this, [this, notice] {
