@@ -14,7 +14,7 @@ test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev qtdeclarative5-dev
   xvfb xauth xserver-xephyr xdotool x11-utils x11-xkb-utils imagemagick python3 iproute2 xcompmgr
   xtrace openbox trayer xfce4-panel dbus dbus-x11 picom i3-wm xfwm4 mutter metacity dbus-daemon
-  x11-xserver-utils wmctrl sway xwayland wayvnc wtype grim weston gnome-shell
+  x11-xserver-utils wmctrl sway xwayland wayvnc wtype grim weston gnome-shell nodejs
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
   dpkg-dev xz-utils nsis
