@@ -5,7 +5,7 @@
 #   bench/overlay_cpu.sh [--build DIR] [--seconds S] [--size WxH] [--rounds N]
 #                        [--compositor none|mutter|picom|xcompmgr] [--only a,b]
 #                        [--no-trace] [--baseline DIR]... [--window-kinds]
-#                        [--llvmpipe-threads N]
+#                        [--llvmpipe-threads N] [--wayland sway,kwin]
 #
 # Each measurement starts a fresh Xvfb (default 3840x2160), optionally a
 # compositing manager on it, then the program driven into one situation (table
@@ -55,6 +55,20 @@
 # the same gliding orb drawn on a desktop-sized window with partial repaints and
 # on a small window that moves with it (bench/window_kind_probe.cpp).
 #
+# --wayland sway,kwin adds rows on Wayland compositors (sway headless, KWin
+# nested in an Xvfb of its own, both software-rendered, at the same size) with
+# a native Wayland window filling the output beneath the companion, as a
+# user's: "<compositor> still" (the pointer moved 1 px every 0.4 s over the
+# native window, through the compositor's own seat) and its hand row, the same
+# without the program. The program's CPU is judged against its own "still"
+# figure on X11 in the same run (at most 1.5 times it), the compositor's extra
+# over the hand row (at most 3 % of a core; XWayland's, which the program asks
+# where the pointer is on sway, is shown apart). A separate pass per compositor
+# runs the program with WAYLAND_DEBUG=1 and sums the damage of each commit of
+# its surfaces: the largest must be the orbs' boxes, not the output (at most
+# 5 % of it). On sway the pointer over another program's window cannot be
+# known, so there the companion patrols.
+#
 # --baseline DIR (may be repeated) measures the program of another build tree
 # too, taking turns with this one in every round: its rows end in "/" and the
 # tree's folder name, and carry no targets.
@@ -73,19 +87,27 @@ import re
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 ROOT = os.environ["ORV_ROOT"]
 sys.path.insert(0, os.path.join(ROOT, "tests", "desktop"))
 import orb  # noqa: E402
 from desk import Desktop, Shot  # noqa: E402
+from kwin import KWin  # noqa: E402
 from loopback import Loopback  # noqa: E402
+from native_window import NativeWindow  # noqa: E402
+from wayland import Sway  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
 SETTLE = 2.0
 RSS_TARGET_MB = 64
 RATIO_TARGET = 0.05
 MUTTER_EXTRA_TARGET = 10.0
+WAYLAND_RATIO_TARGET = 1.5  # the program on Wayland against its X11 figure
+WAYLAND_EXTRA_TARGET = 3.0  # the compositor's extra, % of a core
+DAMAGE_SHARE_TARGET = 0.05  # the largest commit's damage, share of the output
+WAYLAND_SESSIONS = {"sway": (Sway, "sway"), "kwin": (KWin, "KDE")}
 
 
 # --- reading /proc -----------------------------------------------------------
@@ -396,6 +418,180 @@ def measure(sit, args, program, tap=False):
                 xtap.close()
 
 
+# --- Wayland compositors -----------------------------------------------------
+class WaylandHand:
+    """The still pointer's hand through the compositor's seat (sway's IPC,
+    KWin's host XTEST), one move every 0.4 s on a thread of its own."""
+
+    def __init__(self, d, at):
+        self.d, self.at, self.stop = d, at, threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        i = 0
+        while not self.stop.wait(0.4):
+            i += 1
+            self.d.session.move(self.d, self.at[0] + i % 2, self.at[1])
+
+    def close(self):
+        self.stop.set()
+        self.thread.join()
+
+
+def xwayland_pid(display):
+    """The pid of the XWayland serving `display` (":N"), or None. Note: found
+    by its command line, which names the display: wlroots starts it through a
+    child that leaves, so it is not the compositor's child there."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    argv = f.read().split(b"\0")
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+            if os.path.basename(argv[0]) == b"Xwayland" and display.encode() in argv[1:2]:
+                return int(entry)
+    return None
+
+
+DAMAGE = re.compile(r"-> wl_surface@(\d+)\.damage(?:_buffer)?\((-?\d+), (-?\d+), (\d+), (\d+)\)")
+COMMIT = re.compile(r"-> wl_surface@(\d+)\.commit\(\)")
+
+
+def commit_damage(text):
+    """The damaged area (px, overlaps counted twice) of every commit that
+    carried damage in a WAYLAND_DEBUG trace."""
+    pending, areas = {}, []
+    for line in text.splitlines():
+        m = DAMAGE.search(line)
+        if m:
+            pending[m.group(1)] = pending.get(m.group(1), 0) + int(m.group(4)) * int(m.group(5))
+            continue
+        m = COMMIT.search(line)
+        if m and m.group(1) in pending:
+            areas.append(pending.pop(m.group(1)))
+    return areas
+
+
+def measure_wayland(name, sit, args, program, damage=False):
+    """One measurement of `sit` on the Wayland compositor `name`; with
+    `damage`, the program runs with WAYLAND_DEBUG=1 and its commits' damage
+    over the span is returned instead of CPU figures."""
+    w, h = args.size
+    os.environ["ORV_BINARY"] = program
+    os.environ["ORV_NATIVE_WINDOW"] = args.native_window
+    session, desktop = WAYLAND_SESSIONS[name]
+    with Desktop(w, h, session=session()) as d:
+        comp = d.servers[-1].pid  # the compositor, started last by the session
+        if not d.bus:
+            d.start_dbus()
+        d.env["XDG_CURRENT_DESKTOP"] = desktop
+        NativeWindow(d)
+        d.session.move(d, *sit.pointer)
+        app, trace = None, None
+        if sit.program == "program":
+            if damage:
+                trace = os.path.join(d.tmp, "wayland-debug.txt")
+                app = subprocess.Popen([program], env=dict(d.env, WAYLAND_DEBUG="1"), cwd=d.tmp,
+                                       stdout=subprocess.DEVNULL, stderr=open(trace, "w"))
+                d.others.append(app)
+                d.wait_for(lambda: "ORVALUNE WATCHER started" in d.log(), 10, "the start line")
+            else:
+                app = d.start()
+        hand = WaylandHand(d, sit.pointer)
+        try:
+            time.sleep(SETTLE)
+            xwayland = xwayland_pid(d.display)
+            pids = {"program": app.pid if app else None, "comp": comp, "xwayland": xwayland}
+            before = {k: cpu_seconds(p) for k, p in pids.items() if p}
+            trace_from = os.path.getsize(trace) if trace else 0
+            t0 = time.monotonic()
+            time.sleep(args.seconds)
+            span = time.monotonic() - t0
+            if app and app.poll() is not None:
+                raise RuntimeError("%s on %s: the program ended" % (sit.name, name))
+            if trace:
+                with open(trace, "rb") as f:
+                    f.seek(trace_from)
+                    return {"areas": commit_damage(f.read().decode("latin-1")), "span": span}
+            r = {k: 100.0 * (cpu_seconds(p) - before[k]) / span for k, p in pids.items() if p}
+            if app:
+                r["rss"] = rss_mb(app.pid)
+            return r
+        finally:
+            hand.close()
+
+
+def wayland_rows(args, program, x11_still, attempt_failed):
+    """The rows of --wayland, printed, and their checks."""
+    checks = []
+    names = [n for n in args.wayland.split(",") if n]
+    sit = {s.name: s for s in situations(*args.size)}["still"]
+    hand = Situation("still hand", "the same hand, no program", program=None,
+                     pointer=sit.pointer)
+    runs = {(n, s.name): [] for n in names for s in (sit, hand)}
+    for _ in range(args.rounds):
+        for n in names:
+            for s in (sit, hand):
+                try:
+                    runs[(n, s.name)].append(measure_wayland(n, s, args, program))
+                except (RuntimeError, AssertionError, OSError) as e:
+                    attempt_failed("%s %s: %s" % (n, s.name, e))
+    print("on Wayland compositors, at the same size, over a native window filling the output:")
+    print("%-20s %8s %8s %8s %8s %10s %8s %6s %12s %12s" % (
+        "situation", "program", "x X11", "comp", "extra", "XWayland", "XW extra", "RSS MB",
+        "commits/s", "max damage"))
+    for n in names:
+        rows, bare = runs[(n, "still")], runs[(n, "still hand")]
+        damage = {}
+        try:
+            damage = measure_wayland(n, sit, args, program, damage=True)
+        except (RuntimeError, AssertionError, OSError) as e:
+            attempt_failed("%s still (damage): %s" % (n, e))
+        areas = damage.get("areas") or []
+        output = args.size[0] * args.size[1]
+        for label, rs in (("still", rows), ("still hand", bare)):
+            if not rs:
+                print("%-20s no measurement" % ("%s %s" % (n, label)))
+                continue
+            pr = med(rs, "program")
+            comp, xw = med(rs, "comp"), med(rs, "xwayland")
+            extra = comp - med(bare, "comp") if pr is not None and bare else None
+            xw_extra = xw - med(bare, "xwayland") if pr is not None and bare and xw is not None \
+                and med(bare, "xwayland") is not None else None
+            print("%-20s %8s %8s %8.2f %8s %10s %8s %6s %12s %12s" % (
+                "%s %s" % (n, label), "%.2f" % pr if pr is not None else "-",
+                "%.2f" % (pr / x11_still) if pr is not None and x11_still else "-", comp,
+                "%.2f" % extra if extra is not None else "-",
+                "%.2f" % xw if xw is not None else "-",
+                "%.2f" % xw_extra if xw_extra is not None else "-",
+                "%.0f" % med(rs, "rss") if pr is not None else "-",
+                "%.1f" % (len(areas) / damage["span"]) if pr is not None and damage else "-",
+                "%d px" % max(areas) if pr is not None and areas else "-"))
+            if pr is None:
+                continue
+            if x11_still:
+                checks.append((pr <= WAYLAND_RATIO_TARGET * x11_still,
+                               "%s still: program %.2f %% of a core, %.2f times its X11 figure "
+                               "%.2f %% (target <= %g times)" % (
+                                   n, pr, pr / x11_still, x11_still, WAYLAND_RATIO_TARGET)))
+            if extra is not None:
+                checks.append((extra <= WAYLAND_EXTRA_TARGET,
+                               "%s still: the compositor's extra %.2f %% of a core (target <= "
+                               "%g %%)" % (n, extra, WAYLAND_EXTRA_TARGET)))
+            if areas:
+                checks.append((max(areas) <= DAMAGE_SHARE_TARGET * output,
+                               "%s still: the largest commit damaged %d px, %.2f %% of the "
+                               "output (target: the orbs' boxes, <= %g %%); %.0f px on average"
+                               % (n, max(areas), 100.0 * max(areas) / output,
+                                  100 * DAMAGE_SHARE_TARGET, statistics.mean(areas))))
+            elif damage:
+                checks.append((False, "%s still: no damage traced (the program is no native "
+                               "Wayland client there)" % n))
+    return checks
+
+
 # --- the report ----------------------------------------------------------------
 def med(rows, key):
     vals = [r[key] for r in rows if key in r]
@@ -417,6 +613,8 @@ def main():
     ap.add_argument("--no-trace", action="store_true", help="skip the X round-trip pass")
     ap.add_argument("--window-kinds", action="store_true",
                     help="add the desktop-sized and the small moving window probes")
+    ap.add_argument("--wayland", default="",
+                    help="comma-separated Wayland compositors (sway, kwin) to add rows for")
     ap.add_argument("--baseline", action="append", default=[],
                     help="another build tree whose program takes turns with this one")
     args = ap.parse_args()
@@ -427,6 +625,7 @@ def main():
                          os.path.join(tree, "overlay", "orvalune-watcher")))
     args.reference = os.path.join(args.build, "bench", "full_repaint_reference")
     args.probe = os.path.join(args.build, "bench", "window_kind_probe")
+    args.native_window = os.path.join(args.build, "tests", "desktop", "orv-native-window")
     for b in [p for _, p in programs] + [args.reference, args.probe]:
         if not os.access(b, os.X_OK):
             sys.exit("missing %s: build first" % b)
@@ -538,6 +737,10 @@ def main():
                            % (s.name, extra, MUTTER_EXTRA_TARGET)))
     for s in sits:
         print("  %-20s %s" % (s.name, s.what))
+    if args.wayland:
+        still = runs.get("still")
+        checks += wayland_rows(args, programs[0][1], med(still, "program") if still else None,
+                               failed.append)
     checks += [(False, "measurement failed: " + f) for f in failed]
     for ok, text in checks:
         print(("PASS " if ok else "FAIL ") + text)

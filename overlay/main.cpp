@@ -1,12 +1,16 @@
 #include <QApplication>
 #include <QLocale>
 #include <atomic>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 #include "core/data_dir.h"
 #include "core/event_log.h"
 #include "overlay/platform/desktop_shortcut.h"
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include "overlay/platform/wayland/layer_shell.h"
+#include "overlay/platform/wayland/wayland_session.h"
+#endif
 #include "overlay/ui/first_run.h"
 #include "overlay/ui/hard_key_watcher.h"
 #include "overlay/ui/resources.h"
@@ -55,10 +59,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvalune-watcher: %s\n", orv::DATA_NOTICE.c_str());
   qt_message_handler = qInstallMessageHandler(log_lost_x_connection);
 
-  // Qt can neither place a window globally nor read the pointer outside its own
-  // surfaces on Wayland, so a Wayland session runs the companion through
-  // XWayland unless the user chose a platform.
-  if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+  // Qt can place no window of its own kind globally on Wayland. Where the
+  // compositor offers layer-shell the layers are layer surfaces; elsewhere
+  // (GNOME, weston) a Wayland session runs the companion through XWayland,
+  // unless the user chose a platform.
+  if (!orv::choose_layer_shell() && orv::wayland_session() &&
+      !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "xcb");
   // The program draws no GL; without this Qt's xcb platform loads its GLX
   // integration and with it the GL driver (Mesa's LLVM alone is tens of MB).

@@ -4,6 +4,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include "overlay/platform/wayland/layer_shell.h"
+#endif
+
 namespace orv {
 
 void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry) {
@@ -20,6 +24,9 @@ void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry
   window.windowHandle()->setScreen(screen);
   window.setGeometry(geometry);
   keep_blended(window);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  make_layer_surface(window, screen);
+#endif
 }
 
 bool remake_overlay_window(QWidget& window, bool translucent) {

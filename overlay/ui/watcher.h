@@ -178,6 +178,7 @@ class Watcher : public QWidget {
   int pi = 0;                         // the patrol leg: from waypoint `pi` to the next
   double pt = 0.0;                    // share of that leg covered, 0 to 1
   bool patrol_forced = false;         // Ctrl+Alt+P: patrol whether the pointer rests or not
+  bool pointer_unknown = false;       // the last sample could not tell where the pointer is: patrol
   int64_t last_patrol_say = 0;        // ms of the last patrol line, for PATROL_SAY_GAP_MS
   std::unique_ptr<RandomSource> rng;  // chatter chance and the choice of lines
   std::unique_ptr<PointerSource> pointer = make_pointer_source();  // where the pointer is

@@ -9,19 +9,30 @@ namespace orv {
 
 void Watcher::read_mouse() {
   if (!visible_on) return;
-  const QPointF p = desk.from_qt(pointer->sample());
-  const double d = desk.distance(QPointF(mx, my), p);
+  const QPoint seen = pointer->sample();
+  const int64_t t = orv::now_ms();
+  // Where the compositor keeps the pointer to itself, the last place seen is
+  // stale: the companion patrols rather than wait there.
+  if (!pointer->knows()) {
+    pointer_unknown = true;
+    return;
+  }
+  const QPointF p = desk.from_qt(seen);
+  // Seen again: it follows from here, and the way from the stale place to
+  // here was no move of the pointer's (no split).
+  const bool back = pointer_unknown;
+  pointer_unknown = false;
+  const double d = back ? 0.0 : desk.distance(QPointF(mx, my), p);
   mx = qRound(p.x());
   my = qRound(p.y());
-  const int64_t t = orv::now_ms();
-  if (d > 0) last_move = t;
+  if (d > 0 || back) last_move = t;
   const Split split = split_after(d, t, {sep_target, split_until});
   sep_target = split.target;
   split_until = split.until_ms;
 }
 
 QPointF Watcher::choose_target(int64_t t) {
-  if (!patrolling(t, last_move, patrol_forced)) {
+  if (!patrolling(t, last_move, patrol_forced || pointer_unknown)) {
     if (rng->uniform() < CHATTER_CHANCE)
       say(QString::fromUtf8(SAY_LINES[rng->choice(SAY_LINES.size())]));
     return desk.follow_point(QPointF(mx, my), QPointF(CURSOR_OFFSET_X, CURSOR_OFFSET_Y));
@@ -46,12 +57,19 @@ QPointF Watcher::choose_target(int64_t t) {
 std::vector<QPoint> Watcher::_patrol_points() const { return desk.patrol_route(v, ROUTE_INSET); }
 
 void Watcher::_reset_to_mouse() {
-  const QPointF p = desk.from_qt(pointer->pos());
-  mx = qRound(p.x());
-  my = qRound(p.y());
-  const QPointF at = desk.follow_point(QPointF(mx, my), QPointF(CURSOR_OFFSET_X, CURSOR_OFFSET_Y));
-  x = at.x();
-  y = at.y();
+  const QPoint seen = pointer->pos();
+  // Where the pointer cannot be known, the companion stays where it is and
+  // patrols on from there.
+  pointer_unknown = !pointer->knows();
+  if (!pointer_unknown) {
+    const QPointF p = desk.from_qt(seen);
+    mx = qRound(p.x());
+    my = qRound(p.y());
+    const QPointF at =
+        desk.follow_point(QPointF(mx, my), QPointF(CURSOR_OFFSET_X, CURSOR_OFFSET_Y));
+    x = at.x();
+    y = at.y();
+  }
   sep = 0.0;
   sep_target = 0.0;
   split_until = 0;

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "overlay/model/popup_placement.h"
 #include "overlay/platform/frame_push.h"
+#include "overlay/platform/popup_surface.h"
 #include "overlay/platform/press_grab.h"
 #include "overlay/ui/onoff_popup.h"
 #include "overlay/ui/shared_timer.h"
@@ -24,6 +25,7 @@ QWidget* Watcher::show_onoff_menu(const QRect& beside) {
   connect(popup, &OnOffPopup::toggled, this, &Watcher::apply);
   connect(popup, &QObject::destroyed, this, [this] { _menu_open = false; });
   end_press_grab();
+  make_popup_surface(*popup);
   popup->show();
   return popup;
 }

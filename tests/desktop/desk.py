@@ -62,6 +62,7 @@ class Desktop:
         self.others = []
         self.session = session
         self.shots = None  # where the named shots of this run are kept (ORV_SHOTS)
+        self.bus = None  # the address of the session bus started by start_dbus
         self.env = dict(os.environ, ProgramData=self.program_data, XDG_RUNTIME_DIR=self.tmp)
         self.env.pop("QT_QPA_PLATFORM", None)
         if session:
@@ -89,7 +90,7 @@ class Desktop:
         p = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         self.servers.append(p)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = p.stdout.readline().decode().strip()
+        self.bus = self.env["DBUS_SESSION_BUS_ADDRESS"] = p.stdout.readline().decode().strip()
 
     def _server(self, args, env=None):
         """Starts an X server on a display it picks itself; returns ":N".

@@ -90,6 +90,13 @@ class Sway:
         command += ["seat - cursor %s button%s" % (a, button) for a in ("press", "release")]
         self.msg(d, ", ".join(command))
 
+    def button(self, d, button, down, at=None):
+        """Presses or lets go of a button, moving the pointer to `at` first in
+        the same message."""
+        command = ["seat - cursor set %d %d" % at] if at else []
+        command.append("seat - cursor %s button%d" % ("press" if down else "release", button))
+        self.msg(d, ", ".join(command))
+
     def msg(self, d, *command):
         return subprocess.run(["swaymsg"] + list(command), env=d.env, check=True,
                               capture_output=True, text=True).stdout

@@ -5,8 +5,8 @@ namespace orv {
 
 std::unique_ptr<DesktopShortcut> bind_patrol_shortcut(std::function<void()> pressed) {
   if (!wayland_session()) return nullptr;
-  for (auto bind : {bind_kglobalaccel_shortcut, bind_gnome_shortcut, bind_sway_shortcut,
-                    bind_portal_shortcut})
+  for (auto bind :
+       {bind_kglobalaccel_shortcut, bind_gnome_shortcut, bind_sway_shortcut, bind_portal_shortcut})
     if (std::unique_ptr<DesktopShortcut> shortcut = bind(pressed)) return shortcut;
   return nullptr;
 }

@@ -10,6 +10,8 @@
 
 #include "overlay/model/banded_region.h"
 #include "overlay/model/region_holds.h"
+#include "overlay/platform/wayland/layer_shell.h"
+#include "overlay/platform/wayland/layer_window_shape.h"
 #include "overlay/platform/window_shape.h"
 #include "overlay/platform/x11/core_input_x11.h"
 #include "overlay/platform/x11/frame_connection_x11.h"
@@ -237,6 +239,7 @@ bool has_shape_extension(xcb_connection_t* conn) {
 }  // namespace
 
 std::unique_ptr<WindowShape> make_window_shape(QWidget& window) {
+  if (on_layer_shell()) return make_layer_window_shape(window);
   if (!QX11Info::isPlatformX11() || !has_shape_extension(QX11Info::connection()))
     return make_no_window_shape();
   return std::make_unique<X11WindowShape>(window);
