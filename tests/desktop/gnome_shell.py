@@ -26,7 +26,7 @@ import shutil
 import subprocess
 import time
 
-from desk import KEY_HOLD
+from host_input import HostInput
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # A press held as long as people hold one.
@@ -50,6 +50,7 @@ class GnomeShell:
 
     def start(self, d, width, height):
         self.host = d._server(["Xvfb", "-screen", "0", "%dx%dx24" % (width, height)])
+        self.input = HostInput(self.host)
         for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
             d.env.setdefault(var, os.path.join(d.tmp, var.lower()))
             os.makedirs(d.env[var], exist_ok=True)
@@ -64,8 +65,8 @@ class GnomeShell:
             # of the screen lock it cannot have without a display manager).
             f.write("[org/gnome/shell]\nwelcome-dialog-last-shown-version='999'\n"
                     "[org/gnome/desktop/notifications]\nshow-banners=false\n")
-        d.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus(d)
-        d.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus(d)
+        d.start_dbus()
+        d.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._system_bus(d)
         d.env.update(GSETTINGS_BACKEND="keyfile", XDG_CURRENT_DESKTOP="GNOME",
                      XDG_SESSION_TYPE="wayland", XDG_SESSION_DESKTOP="gnome")
         log = os.path.join(d.tmp, "gnome-shell.log")
@@ -77,7 +78,6 @@ class GnomeShell:
             ["gnome-shell", "--nested", "--wayland", "--wayland-display", "wayland-orv"],
             env=env, stdout=subprocess.DEVNULL, stderr=open(log, "w")))
         d.env["WAYLAND_DISPLAY"] = "wayland-orv"
-        self.log = log
         display = d.wait_for(
             lambda: (re.findall(r"Using public X11 display (:\d+)", _read(log)) or [None])[0],
             30, "gnome-shell's XWayland display")
@@ -89,7 +89,9 @@ class GnomeShell:
         self._leave_overview(d)
         return display
 
-    def _bus(self, d):
+    def _system_bus(self, d):
+        """A bus of its own where the shell looks for the system's (logind,
+        accounts and the others, which it goes on without)."""
         p = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         d.servers.append(p)
@@ -99,33 +101,27 @@ class GnomeShell:
         """The shell opens on its overview; Esc leaves it for the desktop, as
         a user does."""
         time.sleep(1.0)
-        self._xdotool(d, "mousemove", "10", "300", "key", "Escape")
+        self.input.xdotool(d, "mousemove", "10", "300", "key", "Escape")
         time.sleep(0.5)
-
-    def _xdotool(self, d, *args):
-        subprocess.run(["xdotool"] + [str(a) for a in args],
-                       env=dict(d.env, DISPLAY=self.host), check=True, capture_output=True)
 
     def settings(self):
         with open(self.keyfile) as f:
             return f.read()
 
-    def shell_log(self):
-        return _read(self.log)
-
     # --- input and output, on the host -------------------------------------
     def move(self, d, x, y):
-        self._xdotool(d, "mousemove", x, y)
+        self.input.move(d, x, y)
+
+    def button(self, d, button, down, at=None):
+        self.input.button(d, button, down, at)
 
     def click(self, d, button, at=None):
-        args = ["mousemove", at[0], at[1]] if at else []
-        args += ["mousedown", button, "sleep", CLICK_HOLD, "mouseup", button]
-        self._xdotool(d, *args)
+        self.input.button(d, button, True, at)
+        time.sleep(CLICK_HOLD)
+        self.input.button(d, button, False)
 
-    def strike(self, d, actions, modifiers_as_state):
-        for act, key in actions:
-            self._xdotool(d, "key" + act, key)
-            time.sleep(KEY_HOLD)
+    def strike(self, d, actions, modifiers_as_state=False):
+        self.input.strike(d, actions)
 
     def grab(self, d, png):
         subprocess.run(["import", "-window", "root", png], env=dict(d.env, DISPLAY=self.host),

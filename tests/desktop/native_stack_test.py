@@ -51,6 +51,7 @@ from host_input import HostInput
 from kwin import KWin
 from native_window import NativeWindow
 from following import check_follows
+from gnome_shell import GnomeShell
 from patrol import strike_chord
 from popup import POPUP_H, POPUP_W, popup_near, wait_out_menu_gap
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
@@ -111,6 +112,11 @@ class Stack:
 STACKS = [
     Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
     Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
+    Stack("gnome-shell", GnomeShell(), "GNOME", chord="the project's shell extension",
+          pointer="the project's shell extension", known={
+              name: "a few seconds after the XWayland layer is mapped, mutter gives it every "
+                    "press, its empty input shape notwithstanding"
+              for name in ("clicks pass", "glow clicks pass")}),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
