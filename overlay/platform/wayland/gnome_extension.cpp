@@ -6,6 +6,11 @@
 
 namespace orv {
 
+QDBusMessage gnome_extension_call(const char* name) {
+  return QDBusMessage::createMethodCall(GNOME_EXTENSION_SERVICE, GNOME_EXTENSION_PATH,
+                                        GNOME_EXTENSION_INTERFACE, name);
+}
+
 QStringList gnome_extension_uuids() {
   return {QStringLiteral("orvalune-watcher@orvalune"),
           QStringLiteral("orvalune-watcher-legacy@orvalune")};

@@ -9,6 +9,7 @@
 // is sent the signals alone; the extension forgets a copy when it leaves the
 // bus, so a crash leaves nothing grabbed.
 
+#include <QDBusMessage>
 #include <QStringList>
 
 namespace orv {
@@ -16,6 +17,9 @@ namespace orv {
 constexpr char GNOME_EXTENSION_SERVICE[] = "org.orvalune.Watcher.Shell";
 constexpr char GNOME_EXTENSION_PATH[] = "/org/orvalune/Watcher/Shell";
 constexpr char GNOME_EXTENSION_INTERFACE[] = "org.orvalune.Watcher.Shell";
+
+// A call of the extension's method `name`, to send on the session bus.
+QDBusMessage gnome_extension_call(const char* name);
 
 // Its uuids: one form for GNOME 45 and later (a module), one for 43 and 44 (a
 // script). The shell loads the one its version takes and leaves the other.

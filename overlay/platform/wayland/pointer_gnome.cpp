@@ -1,6 +1,5 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
@@ -68,20 +67,16 @@ class GnomePointer final : public QObject, public PointerSource {
 
  private:
   void follow() {
-    bus_.asyncCall(method("Follow"));
+    bus_.asyncCall(gnome_extension_call("Follow"));
     // Where it is before it first moves.
-    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(method("GetPointer")), this);
+    auto* answer =
+        new QDBusPendingCallWatcher(bus_.asyncCall(gnome_extension_call("GetPointer")), this);
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
       const QDBusPendingReply<int, int> r = *w;
       if (r.isValid()) moved(r.argumentAt<0>(), r.argumentAt<1>());
       w->deleteLater();
     });
     DesktopNotice::get().set(QString());
-  }
-
-  static QDBusMessage method(const char* name) {
-    return QDBusMessage::createMethodCall(GNOME_EXTENSION_SERVICE, GNOME_EXTENSION_PATH,
-                                          GNOME_EXTENSION_INTERFACE, name);
   }
 
   void turn_on() {

@@ -1,6 +1,5 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QObject>
 
@@ -30,18 +29,13 @@ class GnomeShortcut final : public QObject, public DesktopShortcut {
     if (bus_.interface()->isServiceRegistered(GNOME_EXTENSION_SERVICE)) grab();
   }
 
-  ~GnomeShortcut() override { bus_.send(method("ReleasePatrolKey")); }
+  ~GnomeShortcut() override { bus_.send(gnome_extension_call("ReleasePatrolKey")); }
 
  private slots:
   void heard() { pressed_(); }
 
  private:
-  void grab() { bus_.asyncCall(method("GrabPatrolKey")); }
-
-  static QDBusMessage method(const char* name) {
-    return QDBusMessage::createMethodCall(GNOME_EXTENSION_SERVICE, GNOME_EXTENSION_PATH,
-                                          GNOME_EXTENSION_INTERFACE, name);
-  }
+  void grab() { bus_.asyncCall(gnome_extension_call("GrabPatrolKey")); }
 
   Pressed pressed_;
   QDBusConnection bus_;
