@@ -103,8 +103,9 @@ def known_at_start():
         got = len(user.presses(mark))
         print("%s clicks: %d of 4 reached the native window%s" % (
             "ok" if got == 4 else "KNOWN", got, "" if got == 4 else
-            " (mutter takes the XWayland layer for a window that takes every press a few"
-            " seconds after it is mapped, its empty input shape notwithstanding)"))
+            " (mutter 43 sets an XWayland window's input region back to the whole window at"
+            " each commit of new pixels; near the orb the layer's shape sent anew after every"
+            " frame does not win that race yet)"))
 
         # released
         d.proc.kill()

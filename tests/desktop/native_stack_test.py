@@ -114,8 +114,10 @@ STACKS = [
     Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("gnome-shell", GnomeShell(), "GNOME", chord="the project's shell extension",
           pointer="the project's shell extension", known={
-              name: "a few seconds after the XWayland layer is mapped, mutter gives it every "
-                    "press, its empty input shape notwithstanding"
+              name: "mutter 43 sets an XWayland window's input region back to the whole "
+                    "window at each commit of new pixels and reads the X input shape again only "
+                    "when it changes; the layer sends its input shape anew after every frame, "
+                    "which lets most clicks at the pointer through, none yet on the glow"
               for name in ("clicks pass", "glow clicks pass")}),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
