@@ -7,14 +7,14 @@ set -euo pipefail
 run_pkgs=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qttools5-dev-tools libqt5x11extras5-dev libx11-dev libxcb-shape0-dev libxcb-shm0-dev libxext-dev libxi-dev
-  qtwayland5 qtwayland5-private-dev qtbase5-private-dev libwayland-dev liblayershellqtinterface-dev layer-shell-qt
+  qtwayland5 qtwayland5-private-dev qtbase5-private-dev libwayland-dev liblayershellqtinterface-dev layer-shell-qt libglib2.0-dev
   fonts-noto-cjk fonts-symbola
 )
 test_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev qtdeclarative5-dev
   xvfb xauth xserver-xephyr xdotool x11-utils x11-xkb-utils imagemagick python3 iproute2 xcompmgr
   xtrace openbox trayer xfce4-panel dbus dbus-x11 picom i3-wm xfwm4 mutter metacity dbus-daemon
-  x11-xserver-utils wmctrl sway xwayland wayvnc wtype grim weston kwin-wayland
+  x11-xserver-utils wmctrl sway xwayland wayvnc wtype grim weston kwin-wayland gnome-shell nodejs
   clang libclang-rt-14-dev clang-format
   g++-mingw-w64-x86-64-posix wine64 googletest
   dpkg-dev xz-utils nsis

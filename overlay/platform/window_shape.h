@@ -26,6 +26,10 @@ class WindowShape {
   // Called on every frame, on switching and when blending starts or stops;
   // sends nothing when nothing changed.
   virtual void follow(const DrawnBounds& companion, bool on, bool blended) = 0;
+
+  // Called after each frame's pixels have gone to the window (or been asked
+  // of Qt), for a window system that must be told the shape again after them.
+  virtual void drawn() {}
 };
 
 // The shape keeper for `window` on the platform in use.

@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QStringList>
 
 #include "core/clock.h"
 #include "core/data_dir.h"
+#include "overlay/platform/desktop_notice.h"
 #include "overlay/ui/watcher.h"
 
 namespace orv {
@@ -87,6 +89,7 @@ TrayIcon::TrayIcon(Watcher& watcher) : QObject(nullptr), menu(watcher), watcher_
   _refresh();
   connect(&watcher_, &Watcher::look_changed, this, &TrayIcon::_refresh);
   connect(&watcher_, &Watcher::finding_added, this, &TrayIcon::_refresh_tooltip);
+  connect(&DesktopNotice::get(), &DesktopNotice::changed, this, &TrayIcon::_refresh_tooltip);
   connect(&icon, &QSystemTrayIcon::activated, this, &TrayIcon::_activated);
   // Note: set before the icon shows, so that a StatusNotifier host learns of
   // the exported menu with the icon itself.
@@ -101,8 +104,9 @@ void TrayIcon::_refresh() {
 
 void TrayIcon::_refresh_tooltip() {
   const RecentFinding* last = watcher_.recent.empty() ? nullptr : &watcher_.recent.list().front();
-  icon.setToolTip(
-      tray_tooltip(watcher_.state, watcher_.visible_on, QString::fromStdString(DATA_NOTICE), last));
+  QStringList notices = {QString::fromStdString(DATA_NOTICE), DesktopNotice::get().text()};
+  notices.removeAll(QString());
+  icon.setToolTip(tray_tooltip(watcher_.state, watcher_.visible_on, notices.join('\n'), last));
 }
 
 void TrayIcon::_activated(QSystemTrayIcon::ActivationReason why) {

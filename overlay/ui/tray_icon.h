@@ -59,8 +59,8 @@ QIcon orb_icon(Watcher& w);
 // "ORVALUNE WATCHER: <state>, ON" or "..., OFF"; while warn or alert, given
 // the `last` finding, a line naming its address, port and program (where
 // known); and on a line of its own the `notice` when there is one (nothing can
-// be saved): the tray is where a user looks, the program having no window to
-// say it in.
+// be saved, or what the desktop keeps the companion from doing: desktop_notice.h):
+// the tray is where a user looks, the program having no window to say it in.
 QString tray_tooltip(GuardState state, bool on, const QString& notice = QString(),
                      const RecentFinding* last = nullptr);
 

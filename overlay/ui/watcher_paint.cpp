@@ -176,6 +176,7 @@ void Watcher::request_repaint() {
       s.push->push(repaint);
     else
       s.window->update(repaint.region());
+    s.shape->drawn();
     // What is not drawn now is cleared by the repaint just asked for.
     s.painted = now;
   }

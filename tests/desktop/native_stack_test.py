@@ -51,6 +51,7 @@ import time
 import orb
 import stack_checks
 from following import check_follows
+from gnome_shell import GnomeShell
 from stack_checks import Cannot, live_checks, verdict
 from host_input import HostInput
 from key_window import KeyWindow
@@ -122,6 +123,13 @@ STACKS = [
         "glow clicks pass": "now and then one of the 24 right presses 30 px from the resting "
         "orb's centre opens the popup (1 of 3 runs with the KWin pointer and the native "
         "layer); cause not found"}, chord="a KGlobalAccel component", pointer="a KWin script"),
+    Stack("gnome-shell", GnomeShell(), "GNOME", chord="the project's shell extension",
+          pointer="the project's shell extension", known={
+              name: "mutter 43 sets an XWayland window's input region back to the whole "
+                    "window at each commit of new pixels and reads the X input shape again only "
+                    "when it changes; the layer sends its input shape anew after every frame, "
+                    "which lets most clicks at the pointer through, none yet on the glow"
+              for name in ("clicks pass", "glow clicks pass")}),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",

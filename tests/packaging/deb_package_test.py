@@ -37,6 +37,7 @@ MENU_ENTRY = "/usr/share/applications/orvalune-watcher.desktop"
 LOGIN_ENTRY = "/etc/xdg/autostart/orvalune-watcher.desktop"
 METAINFO = "/usr/share/metainfo/org.orvalune.watcher.metainfo.xml"
 DOC = "/usr/share/doc/orvalune-watcher"
+GNOME_EXTENSIONS = "/usr/share/gnome-shell/extensions"
 SKIP = 77
 
 # How the entry is started, and where its data must land, relative to HOME.
@@ -138,6 +139,10 @@ def check_installed_files():
     for n in (16, 22, 24, 32, 48, 64, 128, 256):
         assert os.path.isfile("/usr/share/icons/hicolor/%dx%d/apps/orvalune-watcher.png" % (n, n))
     assert os.path.isfile("/usr/share/icons/hicolor/scalable/apps/orvalune-watcher.svg")
+    # The shell extension, each form where GNOME Shell looks, with the module both load.
+    for uuid in ("orvalune-watcher@orvalune", "orvalune-watcher-legacy@orvalune"):
+        for name in ("metadata.json", "extension.js", "watcher_bridge.js"):
+            assert os.path.isfile(os.path.join(GNOME_EXTENSIONS, uuid, name)), (uuid, name)
 
 
 def entry_command(path):

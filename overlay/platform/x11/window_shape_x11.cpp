@@ -15,6 +15,7 @@
 #include "overlay/platform/window_shape.h"
 #include "overlay/platform/x11/core_input_x11.h"
 #include "overlay/platform/x11/frame_connection_x11.h"
+#include "overlay/platform/x11/window_manager_x11.h"
 
 namespace orv {
 
@@ -44,6 +45,15 @@ namespace {
 // a dozen of them, one per band of what each change uncovers, waking the
 // program between frames. While the window is unmapped it asks for them
 // again, for Qt to see it shown once more.
+//
+// GNOME Shell on Wayland (mutter 43) picks the window for a press by the input
+// region it read from the window's X input shape, but sets that region back
+// to the whole window at each of XWayland's commits of new pixels, and reads
+// the X shape again only when it changes: a layer that draws takes every
+// press a moment after it starts. There the layer's input shape is the cores
+// (so that mutter still hands their presses to XWayland, which gives them to
+// the cores' windows above), sent again after every frame, by turns exact and
+// a pixel wider, which is within a pixel of the core all the same.
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
@@ -67,6 +77,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     dpr_ = dpr;
     win_ = win;
     if (fresh) {
+      reassert_input_ =
+          is_xwayland() && window_manager_name(conn_, QX11Info::appRootWindow()) == "GNOME Shell";
       const uint32_t transparent = 0;
       xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
       xcb_get_window_attributes_reply_t* attrs =
@@ -90,6 +102,12 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       // logical ones (Qt scales each screen about its top-left).
       core_window_.place(core_bands_, inside.translated(window_.geometry().topLeft()));
       cores_ = companion;
+      if (reassert_input_) {
+        wider_cores_.clear();  // keeps the room
+        for (const QRect& r : qAsConst(core_bands_))
+          wider_cores_.push_back(r.adjusted(-1, -1, 1, 1));
+        banded_union(wider_cores_, wider_bands_);
+      }
     }
 
     // Most frames the shape sent still fits what is drawn: that is checked on
@@ -120,6 +138,15 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     }
     cut_ = cut;
     xcb_flush(conn_);
+  }
+
+  void drawn() override {
+    if (!reassert_input_ || win_ == XCB_WINDOW_NONE) return;
+    wider_ = !wider_;
+    // After the frame's pixels, on the connection they went on.
+    xcb_connection_t* pixels = FrameConnection::of_pixels(win_);
+    send(pixels, XCB_SHAPE_SK_INPUT, wider_ ? wider_bands_ : core_bands_);
+    xcb_flush(pixels);
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
@@ -217,6 +244,10 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   QVector<QRect> core_rows_[2];  // each core's pixels now, device pixels
   QVector<QRect> both_cores_;    // the two lists one after the other
   QVector<QRect> core_bands_;    // the cores' pixels as a banded region
+  QVector<QRect> wider_cores_;   // each of those a pixel wider
+  QVector<QRect> wider_bands_;   // and as a banded region
+  bool reassert_input_ = false;  // the layer's input shape sent after every frame (GNOME Shell)
+  bool wider_ = false;           // the wider one was sent last
   DrawnBounds cores_;            // where the cores were when it was worked out
   QVector<QRect> shown_;         // the bounding shape it has now (none while a compositor blends)
   QRect shown_bounds_;           // and its bounding box

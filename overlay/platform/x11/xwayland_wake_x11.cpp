@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include <xcb/shape.h>
+
+#include "overlay/platform/x11/window_manager_x11.h"
 
 namespace orv {
 
@@ -24,46 +23,12 @@ constexpr int WAKE_AFTER_MS[] = {150, 600, 2000};
 // stands in for during the instant it shows.
 constexpr uint16_t LEFT_PTR = 68;
 
-// XWayland names its RandR outputs XWAYLAND0, XWAYLAND1, ... (the XWAYLAND
-// extension, a plainer sign, came only with XWayland 23).
-bool is_xwayland() {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  return std::any_of(screens.begin(), screens.end(),
-                     [](QScreen* s) { return s->name().startsWith("XWAYLAND"); });
-}
-
-xcb_atom_t atom(xcb_connection_t* conn, const char* name) {
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, strlen(name), name), nullptr);
-  xcb_atom_t a = XCB_ATOM_NONE;
-  if (r) a = r->atom;
-  free(r);
-  return a;
-}
-
-// The value of a property of `window` holding one window or a string.
-QByteArray property(xcb_connection_t* conn, xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-  xcb_get_property_reply_t* r =
-      xcb_get_property_reply(conn, xcb_get_property(conn, 0, window, name, type, 0, 64), nullptr);
-  QByteArray value;
-  if (r)
-    value = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
-                       xcb_get_property_value_length(r));
-  free(r);
-  return value;
-}
-
 // weston's window manager names itself so on its check window. Other XWayland
 // compositors (sway, mutter, KWin) draw a new window without help, so they are
 // spared the cursor's flash. Asked at every map, since the window manager of
 // an XWayland started on demand may come after the program.
 bool weston_manages(xcb_connection_t* conn, xcb_window_t root) {
-  const QByteArray check =
-      property(conn, root, atom(conn, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-  if (check.size() != sizeof(xcb_window_t)) return false;
-  xcb_window_t wm;
-  memcpy(&wm, check.constData(), sizeof wm);
-  return property(conn, wm, atom(conn, "_NET_WM_NAME"), atom(conn, "UTF8_STRING")) == "Weston WM";
+  return window_manager_name(conn, root) == "Weston WM";
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "overlay/platform/wayland/gnome_extension.h"
+
+#include <QDBusConnection>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+namespace orv {
+
+QDBusMessage gnome_extension_call(const char* name) {
+  return QDBusMessage::createMethodCall(GNOME_EXTENSION_SERVICE, GNOME_EXTENSION_PATH,
+                                        GNOME_EXTENSION_INTERFACE, name);
+}
+
+QStringList gnome_extension_uuids() {
+  return {QStringLiteral("orvalune-watcher@orvalune"),
+          QStringLiteral("orvalune-watcher-legacy@orvalune")};
+}
+
+bool gnome_session() {
+  const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':');
+  return desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive) &&
+         QDBusConnection::sessionBus().isConnected();
+}
+
+bool gnome_extension_installed() {
+  for (const QString& uuid : gnome_extension_uuids())
+    if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                "gnome-shell/extensions/" + uuid + "/metadata.json")
+             .isEmpty())
+      return true;
+  return false;
+}
+
+}  // namespace orv
