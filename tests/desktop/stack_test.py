@@ -93,7 +93,12 @@ STACKS = [
     Stack("mutter", wm=[["mutter", "--x11", "--replace"]], dbus=True, composited=True,
           env={"LIBGL_ALWAYS_SOFTWARE": "1"}),
     Stack("metacity", wm=[["metacity", "--replace"]], dbus=True, composited=True),
-    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session"),
+    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session",
+          known={name: "as a layer-shell client the key reader reads XWayland's keys on a "
+                 "connection of its own, which keeps the keycodes of the keymap before wtype's "
+                 "virtual keyboard brought its own: Ctrl+Alt+P struck into the X window is "
+                 "read as Esc and ends the program"
+                 for name in ("Ctrl+Alt+P", "switched off", "way back", "Esc")}),
     Stack("weston", session=Weston(), composited=True, focus="x",
           workspaces="weston's desktop shell has no workspaces"),
 ]
@@ -546,14 +551,15 @@ class Run:
     def run(self):
         self.start_desktop()
         for name, check in self.CHECKS:
+            known = self.stack.known.get(name)
             if self.d.proc and self.d.proc.poll() is not None:
-                self.results.append((name, "FAIL", "the program has ended (last log line: %s)"
-                                     % (self.d.log_lines() or ["-"])[-1]))
+                why = "the program has ended (last log line: %s)" % (self.d.log_lines() or ["-"])[-1]
+                self.results.append(
+                    (name, "KNOWN", "%s (%s)" % (known, why)) if known else (name, "FAIL", why))
                 continue
             if check is None:
                 self.results.append((name, "", "%.1f %% of a core" % self.idle_cpu()))
                 continue
-            known = self.stack.known.get(name)
             try:
                 check(self)
                 self.results.append((name, "ok", "listed as a known fault: take it off the "
