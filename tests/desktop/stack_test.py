@@ -93,14 +93,7 @@ STACKS = [
     Stack("mutter", wm=[["mutter", "--x11", "--replace"]], dbus=True, composited=True,
           env={"LIBGL_ALWAYS_SOFTWARE": "1"}),
     Stack("metacity", wm=[["metacity", "--replace"]], dbus=True, composited=True),
-    # The companion is a layer-shell client on sway, no X client: it learns
-    # where the pointer is over an X window only once the pointer route for
-    # wlroots compositors asks XWayland.
-    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session",
-          known={name: "the pointer over an X window is not asked of XWayland yet"
-                 for name in ("shows", "desktop around", "clicks pass", "core opens popup",
-                              "focus after press", "above later window", "switched off",
-                              "way back")}),
+    Stack("sway", session=Sway(), composited=True, workspaces="session", focus="session"),
     Stack("weston", session=Weston(), composited=True, focus="x",
           workspaces="weston's desktop shell has no workspaces"),
 ]
