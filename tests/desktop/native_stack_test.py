@@ -128,7 +128,8 @@ STACKS = [
               name: "mutter 43 sets an XWayland window's input region back to the whole "
                     "window at each commit of new pixels and reads the X input shape again only "
                     "when it changes; the layer sends its input shape anew after every frame, "
-                    "which lets most clicks at the pointer through, none yet on the glow"
+                    "which lets clicks at the pointer through (24 of 24 and 18 of 24 in two "
+                    "runs), but not yet most of those on the glow"
               for name in ("clicks pass", "glow clicks pass")}),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"

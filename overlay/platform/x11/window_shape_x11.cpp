@@ -1,5 +1,6 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QWidget>
 #include <QX11Info>
 #include <utility>
@@ -53,7 +54,8 @@ namespace {
 // press a moment after it starts. There the layer's input shape is the cores
 // (so that mutter still hands their presses to XWayland, which gives them to
 // the cores' windows above), sent again after every frame, by turns exact and
-// a pixel wider, which is within a pixel of the core all the same.
+// a pixel wider, which is within a pixel of the core all the same (the whole
+// window, by turns a row less, while the ON/OFF popup is open).
 class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
@@ -143,9 +145,19 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   void drawn() override {
     if (!reassert_input_ || win_ == XCB_WINDOW_NONE) return;
     wider_ = !wider_;
+    // While the ON/OFF popup is open the layer takes every press, so that the
+    // popup's grab, which sees only what XWayland is given, hears the press
+    // beside it that closes it.
+    const QVector<QRect>* input = wider_ ? &wider_bands_ : &core_bands_;
+    if (QApplication::activePopupWidget()) {
+      const QRect all(0, 0, static_cast<int>(window_.width() * dpr_),
+                      static_cast<int>(window_.height() * dpr_));
+      whole_ = {wider_ ? all : all.adjusted(0, 0, 0, -1)};
+      input = &whole_;
+    }
     // After the frame's pixels, on the connection they went on.
     xcb_connection_t* pixels = FrameConnection::of_pixels(win_);
-    send(pixels, XCB_SHAPE_SK_INPUT, wider_ ? wider_bands_ : core_bands_);
+    send(pixels, XCB_SHAPE_SK_INPUT, *input);
     xcb_flush(pixels);
   }
 
@@ -248,6 +260,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   QVector<QRect> wider_bands_;   // and as a banded region
   bool reassert_input_ = false;  // the layer's input shape sent after every frame (GNOME Shell)
   bool wider_ = false;           // the wider one was sent last
+  QVector<QRect> whole_;         // the whole window, or a row less, while a popup is open
   DrawnBounds cores_;            // where the cores were when it was worked out
   QVector<QRect> shown_;         // the bounding shape it has now (none while a compositor blends)
   QRect shown_bounds_;           // and its bounding box
