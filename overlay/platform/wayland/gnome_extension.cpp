@@ -16,11 +16,13 @@ QStringList gnome_extension_uuids() {
           QStringLiteral("orvalune-watcher-legacy@orvalune")};
 }
 
-bool gnome_session() {
-  const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':');
-  return desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive) &&
-         QDBusConnection::sessionBus().isConnected();
+bool gnome_desktop() {
+  return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+      .split(':')
+      .contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
 }
+
+bool gnome_session() { return gnome_desktop() && QDBusConnection::sessionBus().isConnected(); }
 
 bool gnome_extension_installed() {
   for (const QString& uuid : gnome_extension_uuids())

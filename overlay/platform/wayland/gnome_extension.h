@@ -25,8 +25,11 @@ QDBusMessage gnome_extension_call(const char* name);
 // script). The shell loads the one its version takes and leaves the other.
 QStringList gnome_extension_uuids();
 
-// Whether the session is GNOME's (XDG_CURRENT_DESKTOP lists it, as in
-// "GNOME" or "ubuntu:GNOME") with a session bus to reach the shell on.
+// Whether the desktop is GNOME (XDG_CURRENT_DESKTOP lists it, as in "GNOME"
+// or "ubuntu:GNOME"), whose compositor is mutter.
+bool gnome_desktop();
+
+// Whether the session is GNOME's with a session bus to reach the shell on.
 bool gnome_session();
 
 // Whether one of the forms is installed where the shell looks for extensions

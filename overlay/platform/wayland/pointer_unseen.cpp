@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include "overlay/platform/wayland/gnome_extension.h"
 #include "overlay/platform/wayland/pointer_routes.h"
 #include "overlay/platform/x11/qt_from_x.h"
 
@@ -137,9 +138,7 @@ std::unique_ptr<PointerSource> make_unseen_pointer_source() {
   // The program's own layer through XWayland holds the pointer wherever it is
   // on every compositor but mutter (which alone gives the layer's surface the
   // X input shape): XWayland then always knows it, and the X11 source serves.
-  if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-      !qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME")))
-    return nullptr;
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && !gnome_desktop()) return nullptr;
   return std::make_unique<UnseenPointer>();
 }
 
