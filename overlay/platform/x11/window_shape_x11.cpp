@@ -152,7 +152,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     if (QApplication::activePopupWidget()) {
       const QRect all(0, 0, static_cast<int>(window_.width() * dpr_),
                       static_cast<int>(window_.height() * dpr_));
-      whole_ = {wider_ ? all : all.adjusted(0, 0, 0, -1)};
+      whole_.resize(1);  // keeps the room
+      whole_[0] = wider_ ? all : all.adjusted(0, 0, 0, -1);
       input = &whole_;
     }
     // After the frame's pixels, on the connection they went on.
