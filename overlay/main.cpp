@@ -9,6 +9,7 @@
 #include "overlay/platform/desktop_shortcut.h"
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include "overlay/platform/wayland/layer_shell.h"
+#include "overlay/platform/wayland/quit_on_terminate.h"
 #include "overlay/platform/wayland/wayland_session.h"
 #endif
 #include "overlay/ui/first_run.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
   QApplication app(argc, argv);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  orv::quit_on_terminate();
+#endif
   QApplication::setQuitOnLastWindowClosed(true);
   // The menus and windows in the system's language, English where it has none.
   orv::install_translation(QLocale::system());
