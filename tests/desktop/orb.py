@@ -133,9 +133,11 @@ def ringed_centre(shot):
 def merged(shot, centre):
     """Whether the orb ringed at `centre` is one orb, not a split pair: its ring
     pixels (within 32 px on both axes) reach no further from there than one
-    orb's ring does (13.6 px at the deepest breath, with its pen and
-    antialiasing). A split pair's ringed centre is the middle of its two orbs,
-    up to 11 px from each: no orb's centre."""
+    orb's ring does (up to 16.5 px seen, with the ring's 13.6 px at the
+    deepest breath, its pen, antialiasing and the centre's error). A split
+    pair's ringed centre is near the middle of its two orbs, up to 11 px from
+    each: no orb's centre. A bubble's sky-blue text beside the orb, which pulls
+    the ringed centre off the orb's, is no one orb either."""
     cx, cy = centre
-    return all(dist(p, centre) <= 17 for p in _ring_pixels(shot)
+    return all(dist(p, centre) <= 19 for p in _ring_pixels(shot)
                if abs(p[0] - cx) <= 32 and abs(p[1] - cy) <= 32)
