@@ -72,7 +72,7 @@ REST_MOVE_ON = 4
 REST_LEFT = 0.3
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
-ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
+ASIDE = (300, 600)  # a spot on the native window away from the pointer
 GLOW = 30  # px from the orb's centre: on its glow, well outside the core
 GIVEN_BACK = 0.3  # s: a keyboard focus given back within this counts as kept
 MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
@@ -393,7 +393,12 @@ class Run:
         self.popup_at = at
 
     def close_popup(self):
-        self.press(1, ASIDE, 0.1)
+        # Beside the popup, never on its button, which would switch the
+        # companion off: the orb rests anywhere (on KWin the patrol brings it
+        # by ASIDE about when the popup is opened), so the popup may be there.
+        x, y = self.popup_at
+        over = x - 40 <= ASIDE[0] <= x + POPUP_W + 48 and y - 40 <= ASIDE[1] <= y + POPUP_H + 48
+        self.press(1, POINTER if over else ASIDE, 0.1)
         gone = self.d.wait_for(lambda: not popup_near(self.d.screenshot(), self.popup_at), 3,
                                "the popup to close")
         if self.popup_spans and self.popup_spans[-1][1] is None:
