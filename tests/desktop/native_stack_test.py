@@ -8,7 +8,9 @@ native window fills the output and has the keyboard; on each stack:
   focus at start      the native window keeps the keyboard as it starts
   clicks pass         left and right clicks at a still pointer, held as people
                       hold them, all reach the native window where they were
-  glow clicks pass    so do clicks on the glow, 30 px from the orb's centre
+  glow clicks pass    so do clicks on the glow, 30 px from the resting orb's
+                      centre (where the orb follows the pointer there, on the
+                      side it moves away from)
   core press stays    a left press on the core reaches the program, not the
                       native window, and leaves it the keyboard
   core opens popup    a right press on the core opens the ON/OFF popup and
@@ -66,9 +68,11 @@ OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 # s of patrol before the orb is brought to rest again where it had no room:
 # a third of a leg of the route.
 REST_MOVE_ON = 4
+# s a rest is still to last, at the least, when a press is made at it.
+REST_LEFT = 0.3
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
-ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
+ASIDE = (300, 600)  # a spot on the native window away from the pointer
 GLOW = 30  # px from the orb's centre: on its glow, well outside the core
 GIVEN_BACK = 0.3  # s: a keyboard focus given back within this counts as kept
 MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
@@ -119,10 +123,7 @@ class Stack:
 
 STACKS = [
     Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
-    Stack("kwin", KWin(), "KDE", known={
-        "glow clicks pass": "now and then one of the 24 right presses 30 px from the resting "
-        "orb's centre opens the popup (1 of 3 runs with the KWin pointer and the native "
-        "layer); cause not found"}, chord="a KGlobalAccel component", pointer="a KWin script"),
+    Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("gnome-shell", GnomeShell(), "GNOME", chord="the project's shell extension",
           pointer="the project's shell extension", known={
               name: "mutter 43 sets an XWayland window's input region back to the whole "
@@ -218,18 +219,27 @@ class Run:
                  min(max(int(round(y + vy * ahead)), 1), H - 2))
             if p[0] + OFFSET[0] + room[0] >= W or p[1] + OFFSET[1] + room[1] >= H:
                 continue  # it would rest too near an edge: met further on its way
-            last, k, moved = None, 0, False
+            last, k, set_out = None, 0, None
             end = time.time() + 1.5
             while time.time() < end:
                 k ^= 1
                 self.s.move(self.d, p[0] + k, p[1])
-                now = orb.ringed_centre(self.d.screenshot())
+                shot = self.d.screenshot()
+                now = orb.ringed_centre(shot)
                 # Seen coming to rest, not resting already: a rest about to end
                 # (the patrol sets out PATROL_IDLE_MS after the pointer was
-                # seen) is no rest to press at.
-                moved = moved or bool(now and last and orb.dist(now, last) > 3)
-                if moved and now and last and orb.dist(now, last) <= 1.5 and \
-                        orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6:
+                # seen, where it is seen only on the core: about when the orb
+                # set out) is no rest to press at.
+                if not set_out and now and last and orb.dist(now, last) > 3:
+                    set_out = time.monotonic()
+                if set_out and time.monotonic() - set_out > PATROL_IDLE_MS / 1000 - REST_LEFT:
+                    break
+                # A split pair holds still too, for a while after the pointer's
+                # jump onto the core, before it merges: its ringed centre is
+                # no orb's centre, and a press 30 px from it may be on a core.
+                if set_out and now and last and orb.dist(now, last) <= 1.5 and \
+                        orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6 and \
+                        orb.merged(shot, now):
                     if now[0] + room[0] < W and now[1] + room[1] < H:
                         return now
                     # On patrol again, and on along the route: the patrol
@@ -324,14 +334,25 @@ class Run:
 
     def check_glow_clicks_pass(self):
         turn = iter(range(CLICKS))
+        # Where the program hears the pointer everywhere, the orb sets out for
+        # the click point + the follow offset as the pointer lands there, and
+        # its core passes under a point of the glow less than a right angle
+        # from the offset's direction 25 to 90 ms later: a press made then
+        # lands on the core. The clicks go round the half of the glow the orb
+        # moves away from, on the pointer's side. Elsewhere the orb stays
+        # where it rests, and they go all round.
+        if self.stack.pointer:
+            first, step = math.atan2(OFFSET[1], OFFSET[0]) + math.pi / 2, math.pi / (CLICKS - 1)
+        else:
+            first, step = 0, 2 * math.pi / CLICKS
 
         def on_glow():
-            # All round the orb, GLOW px from its centre: on the other side
-            # where that is off the output.
+            # GLOW px from the orb's centre: on the other side where that is
+            # off the output.
             # Away from the right and bottom edges, where a popup that a
             # press on the core opened would show.
             c = self.rest_orb((GLOW + POPUP_W + 20, GLOW + POPUP_H + 20))
-            a = next(turn) * 2 * math.pi / CLICKS
+            a = first + next(turn) * step
             for side in (1, -1):
                 at = (int(round(c[0] + side * GLOW * math.cos(a))),
                       int(round(c[1] + side * GLOW * math.sin(a))))
@@ -372,7 +393,12 @@ class Run:
         self.popup_at = at
 
     def close_popup(self):
-        self.press(1, ASIDE, 0.1)
+        # Beside the popup, never on its button, which would switch the
+        # companion off: the orb rests anywhere (on KWin the patrol brings it
+        # by ASIDE about when the popup is opened), so the popup may be there.
+        x, y = self.popup_at
+        over = x - 40 <= ASIDE[0] <= x + POPUP_W + 48 and y - 40 <= ASIDE[1] <= y + POPUP_H + 48
+        self.press(1, POINTER if over else ASIDE, 0.1)
         gone = self.d.wait_for(lambda: not popup_near(self.d.screenshot(), self.popup_at), 3,
                                "the popup to close")
         if self.popup_spans and self.popup_spans[-1][1] is None:

@@ -84,14 +84,17 @@ def dist(a, b):
 _RING = re.compile(rb"(?=[\x10-\x60][\x95-\xe5][\xd0-\xff])")
 
 
+def _ring_pixels(shot):
+    return [(i // 3 % shot.width, i // 3 // shot.width)
+            for i in (m.start() for m in _RING.finditer(shot.rgb)) if i % 3 == 0]
+
+
 def ring_centre(shot, box=None):
     """Centre of the densest cluster of guard-ring pixels in box (x0, y0, x1,
     y1), or None when fewer than 30 such pixels are there: an orb found by its
     ring alone, so also over a white window, where its dot does not show."""
     x0, y0, x1, y1 = box or (0, 0, shot.width, shot.height)
-    pts = [(i // 3 % shot.width, i // 3 // shot.width)
-           for i in (m.start() for m in _RING.finditer(shot.rgb)) if i % 3 == 0]
-    pts = [(x, y) for x, y in pts if x0 <= x < x1 and y0 <= y < y1]
+    pts = [(x, y) for x, y in _ring_pixels(shot) if x0 <= x < x1 and y0 <= y < y1]
     if len(pts) < 30:
         return None
     cells = {}
@@ -111,8 +114,7 @@ def ringed_centre(shot):
     where its dot does not show), as ring_centre, but only a cluster whose
     centre has ring pixels around it on three sides: a bubble's sky-blue text or
     frame is no orb. None when no cluster is one."""
-    pts = [(i // 3 % shot.width, i // 3 // shot.width)
-           for i in (m.start() for m in _RING.finditer(shot.rgb)) if i % 3 == 0]
+    pts = _ring_pixels(shot)
     cells = {}
     for x, y in pts:
         cells.setdefault((x // 48, y // 48), []).append((x, y))
@@ -126,3 +128,16 @@ def ringed_centre(shot):
         if has_ring(shot, c):
             return c
     return None
+
+
+def merged(shot, centre):
+    """Whether the orb ringed at `centre` is one orb, not a split pair: its ring
+    pixels (within 32 px on both axes) reach no further from there than one
+    orb's ring does (up to 16.5 px seen, with the ring's 13.6 px at the
+    deepest breath, its pen, antialiasing and the centre's error). A split
+    pair's ringed centre is near the middle of its two orbs, up to 11 px from
+    each: no orb's centre. A bubble's sky-blue text beside the orb, which pulls
+    the ringed centre off the orb's, is no one orb either."""
+    cx, cy = centre
+    return all(dist(p, centre) <= 19 for p in _ring_pixels(shot)
+               if abs(p[0] - cx) <= 32 and abs(p[1] - cy) <= 32)
