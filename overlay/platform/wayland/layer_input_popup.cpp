@@ -79,9 +79,15 @@ class InputPopup final : public LayerInputPopup {
       wl_pointer_add_listener(pointer_, &POINTER_LISTENER, this);
     }
     cursor_ = wl_compositor_create_surface(display->compositor()->object());
+    // Gone before the layer surface goes, in the same burst of requests:
+    // a popup whose parent has gone would be the compositor's to place with
+    // nothing to place it by.
+    parent_gone_ = QObject::connect(platform_window(), &QWaylandWindow::wlSurfaceDestroyed,
+                                    [this] { drop(); });
   }
 
   ~InputPopup() override {
+    QObject::disconnect(parent_gone_);
     drop();
     if (cursor_) wl_surface_destroy(cursor_);
     if (pointer_) wl_pointer_destroy(pointer_);
@@ -255,6 +261,7 @@ class InputPopup final : public LayerInputPopup {
 
   QWindow& layer_;
   const std::function<void()> shown_;
+  QMetaObject::Connection parent_gone_;
   xdg_wm_base* wm_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wl_pointer* pointer_ = nullptr;
