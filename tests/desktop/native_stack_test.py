@@ -18,8 +18,6 @@ native window fills the output and has the keyboard; on each stack:
   beside closes it    a click beside the open popup closes it
   keyboard kept       the native window lost the keyboard only while the popup
                       was open, has it back, and the next key typed reaches it
-                      (a focus given back within GIVEN_BACK s counts as kept,
-                      and is noted)
   chord toggles       Ctrl+Alt+P with the native window focused turns forced
                       patrol on and then off (PATROL FORCED ON / OFF), and the
                       native window keeps the keyboard
@@ -74,7 +72,6 @@ W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
 ASIDE = (300, 600)  # a spot on the native window away from the pointer
 GLOW = 30  # px from the orb's centre: on its glow, well outside the core
-GIVEN_BACK = 0.3  # s: a keyboard focus given back within this counts as kept
 MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
 CLICKS = 24
 # How long each click's button is held, in turn: instant, then as people hold it.
@@ -286,23 +283,9 @@ class Run:
         self.type_key("after the start")
 
     def focus_lost(self, mark):
-        """The native window's focus changes after `mark` as (lost, given back
-        at once): `lost` the times it went out and stayed out longer than
-        GIVEN_BACK s, `given back` the number of those it got back within
-        that. (KWin gives any window of the normal kind that is pressed the
-        keyboard, also a layer surface that asked for none; the program gives
-        it back at once.)"""
-        events = [(t, w[1]) for t, w in self.user.since(mark) if w[0] == "focus"]
-        lost, back = [], 0
-        for i, (t, what) in enumerate(events):
-            if what != "out":
-                continue
-            nxt = events[i + 1] if i + 1 < len(events) else None
-            if nxt and nxt[1] == "in" and nxt[0] - t <= GIVEN_BACK:
-                back += 1
-            else:
-                lost.append(t)
-        return lost, back
+        """The times the native window's keyboard focus went out after `mark`,
+        however soon it came back: a key typed meanwhile is lost."""
+        return [t for t, w in self.user.since(mark) if w[0] == "focus" and w[1] == "out"]
 
     def count_clicks(self, where, what):
         """Clicks left and right in turn at where() (a point for each); fails
@@ -370,11 +353,9 @@ class Run:
             self.d.screenshot(self.stack.name + "_core_passed")
             raise AssertionError("the press at %s reached the native window: the core passes "
                                  "presses" % (at,))
-        lost, back = self.focus_lost(mark)
-        assert not lost, "the native window lost the keyboard on a press on the core (its " \
-            "focus changes: %s)" % self.user.focus_changes(mark)
+        assert not self.focus_lost(mark), "the native window lost the keyboard on a press " \
+            "on the core (its focus changes: %s)" % self.user.focus_changes(mark)
         self.type_key("after a press on the core")
-        return "taken and given back at once" if back else ""
 
     def check_core_opens_popup(self):
         wait_out_menu_gap()
@@ -418,15 +399,13 @@ class Run:
         # A focus change a closing popup gives back is seen a little after
         # the popup is seen gone.
         time.sleep(0.5)
-        lost, back = self.focus_lost(self.started)
-        outside = [round(t, 2) for t in lost if not any(
+        outside = [round(t, 2) for t in self.focus_lost(self.started) if not any(
             opened <= t <= (closed or math.inf) + 0.5 for opened, closed in self.popup_spans)]
         assert not outside, "the native window lost the keyboard with no popup open, at %s " \
             "(popups open: %s)" % (outside, self.popup_spans)
         assert self.user.has_focus(), "the native window has not got the keyboard back " \
             "(its focus changes: %s)" % self.user.focus_changes(self.started)
         self.type_key("after the popup closed")
-        return "%d times taken and given back at once" % back if back else ""
 
     def check_chord_toggles(self):
         if not self.stack.chord:

@@ -3,11 +3,9 @@
 #include <LayerShellQt/Window>
 #include <QApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtPlugin>
-#include <qpa/qplatformwindow.h>
 
 #include "overlay/platform/popup_surface.h"
 #include "overlay/platform/wayland/layer_shell_integration.h"
@@ -34,44 +32,6 @@ Window* above_all(QWindow& window, QScreen* screen) {
   return layer;
 }
 
-// Note: KWin (5.27) activates any window of the normal kind that is pressed,
-// and a layer surface is of that kind unless its scope names another: it
-// then gives the surface the keyboard although it asked for none, and the
-// user's window never gets it back. The kinds it spares (a dock, a splash)
-// lie below an active full-screen window. So a layer surface that is given
-// the keyboard is made again at once: KWin then hands the keyboard back along
-// its focus chain, to the window that had it, as it does for any window that
-// goes.
-class GiveKeyboardBack final : public QObject {
- public:
-  explicit GiveKeyboardBack(QWindow& window) : QObject(&window), window_(window) {
-    qApp->installEventFilter(this);
-  }
-
-  bool eventFilter(QObject* obj, QEvent* event) override {
-    const bool taken = obj == &window_ && event->type() == QEvent::FocusIn;
-    // While a popup of the program is open it may hold the keyboard, as
-    // menus do; made again then, the layer would close it.
-    const bool popup_gone = event->type() == QEvent::Hide && obj->isWidgetType() &&
-                            static_cast<QWidget*>(obj)->windowType() == Qt::Popup;
-    if (taken) taken_ = true;
-    if (taken || (popup_gone && taken_)) QTimer::singleShot(0, this, [this] { give_back(); });
-    return false;
-  }
-
- private:
-  void give_back() {
-    QPlatformWindow* surface = window_.handle();
-    if (!taken_ || QApplication::activePopupWidget() || !surface || !window_.isVisible()) return;
-    taken_ = false;
-    surface->setVisible(false);
-    surface->setVisible(true);
-  }
-
-  QWindow& window_;
-  bool taken_ = false;  // the surface was given the keyboard and has not given it back
-};
-
 }  // namespace
 
 bool choose_layer_shell() {
@@ -97,7 +57,6 @@ void make_layer_surface(QWidget& window, QScreen* screen) {
   Window* layer = above_all(*window.windowHandle(), screen);
   layer->setAnchors(Window::Anchors(Window::AnchorTop | Window::AnchorBottom | Window::AnchorLeft |
                                     Window::AnchorRight));
-  new GiveKeyboardBack(*window.windowHandle());
 }
 
 void make_popup_surface(QWidget& popup) {

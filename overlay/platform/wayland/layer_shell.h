@@ -2,9 +2,10 @@
 // The companion as a native client of a Wayland compositor that offers
 // wlr-layer-shell (KWin, sway and the other wlroots compositors): each screen's
 // layer a layer surface on the overlay layer, above every window and taking
-// no keyboard, its input region the orbs' cores. An X window through XWayland
-// cannot be that there: those compositors give an XWayland window every press
-// on it, whatever its X input shape. Every other window of the program stays
+// no keyboard, its presses (on the orbs' cores only) taken by a popup of it
+// (layer_input_popup.h). An X window through XWayland cannot be that there:
+// those compositors give an XWayland window every press on it, whatever its X
+// input shape. Every other window of the program stays
 // an ordinary one (an xdg toplevel, or a popup of its own layer surface).
 
 class QScreen;

@@ -11,6 +11,8 @@
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 #include <wayland-client.h>
 
+#include "overlay/platform/wayland/layer_input_popup.h"
+
 namespace orv {
 
 namespace {
@@ -19,14 +21,15 @@ class LayerWindowShape final : public WindowShape, public QObject {
  public:
   explicit LayerWindowShape(QWidget& w) : window_(w) {
     qApp->installEventFilter(this);
-    // A surface made again (given back the keyboard, shown again) takes
-    // presses everywhere until it is given its region, before its first commit.
+    // A surface made again (shown again) takes presses everywhere until it
+    // is given its region, before its first commit.
     window_.winId();
     if (auto* handle = platform_window())
       connect(handle, &QtWaylandClient::QWaylandWindow::wlSurfaceCreated, this, [this] {
-        sent_to_ = nullptr;  // a new surface may have the old one's address
+        sent_to_ = emptied_ = nullptr;  // a new surface may have the old one's address
         send();
       });
+    input_ = make_layer_input_popup(*window_.windowHandle(), [this] { send(); });
   }
 
   void follow(const DrawnBounds& companion, bool on, bool) override {
@@ -55,33 +58,46 @@ class LayerWindowShape final : public WindowShape, public QObject {
                : nullptr;
   }
 
+  // The region goes to the popup that takes the layer's presses once it is
+  // shown, and the layer surface then takes none; until then, and where
+  // there is no such popup, the layer surface takes it.
   void send() {
     QtWaylandClient::QWaylandWindow* handle = platform_window();
-    wl_surface* surface = handle ? handle->wlSurface() : nullptr;
-    if (!surface) return;
+    wl_surface* layer = handle ? handle->wlSurface() : nullptr;
+    if (!layer) return;
+    wl_surface* surface = input_->surface();
+    if (!surface) {
+      surface = layer;
+    } else if (layer != emptied_) {
+      set_region(handle, layer, QVector<QRect>());
+      emptied_ = layer;
+    }
     const bool all = QApplication::activePopupWidget() != nullptr;
     // A steady frame (the orb breathing at rest) sends nothing.
     if (surface == sent_to_ && all == sent_all_ && cores_ == sent_) return;
+    set_region(handle, surface, all ? QVector<QRect>{QRect(QPoint(), window_.size())} : cores_);
+    sent_to_ = surface;
+    sent_all_ = all;
+    sent_ = cores_;
+  }
+
+  static void set_region(QtWaylandClient::QWaylandWindow* handle, wl_surface* surface,
+                         const QVector<QRect>& rects) {
     wl_region* wl = wl_compositor_create_region(handle->display()->compositor()->object());
-    if (all)
-      wl_region_add(wl, 0, 0, window_.width(), window_.height());
-    else
-      for (const QRect& r : qAsConst(cores_))
-        wl_region_add(wl, r.x(), r.y(), r.width(), r.height());
+    for (const QRect& r : rects) wl_region_add(wl, r.x(), r.y(), r.width(), r.height());
     wl_surface_set_input_region(surface, wl);
     wl_region_destroy(wl);
     // Taken by the compositor with this commit, or the next frame's.
     wl_surface_commit(surface);
-    sent_to_ = surface;
-    sent_all_ = all;
-    sent_ = cores_;
   }
 
   QWidget& window_;
   QVector<QRect> core_rows_[2];
   QVector<QRect> cores_, sent_;
   wl_surface* sent_to_ = nullptr;
+  wl_surface* emptied_ = nullptr;  // the layer surface last told to take no input
   bool sent_all_ = false;
+  std::unique_ptr<LayerInputPopup> input_;
 };
 
 }  // namespace
