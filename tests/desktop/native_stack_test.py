@@ -124,13 +124,7 @@ STACKS = [
         "orb's centre opens the popup (1 of 3 runs with the KWin pointer and the native "
         "layer); cause not found"}, chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("gnome-shell", GnomeShell(), "GNOME", chord="the project's shell extension",
-          pointer="the project's shell extension", known={
-              name: "mutter 43 sets an XWayland window's input region back to the whole "
-                    "window at each commit of new pixels and reads the X input shape again only "
-                    "when it changes; the layer sends its input shape anew after every frame, "
-                    "which lets clicks at the pointer through (24 of 24 and 18 of 24 in two "
-                    "runs), but not yet most of those on the glow"
-              for name in ("clicks pass", "glow clicks pass")}),
+          pointer="the project's shell extension"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
