@@ -24,6 +24,10 @@ native window fills the output and has the keyboard; on each stack:
   follows pointer     the orb comes to rest at the pointer + the follow offset
                       over the native window, where the compositor tells the
                       program where the pointer is
+  off passes clicks   switched off through the popup, clicks where the orb was
+                      beside its core and away from it reach the native window
+                      (no frames are drawn then, so nothing the last frame
+                      sent may be left taking them); switched on again after
   Esc in an X window  Esc ends the program while an X (XWayland) window has
                       the keyboard, and that window gets the key too (in a
                       native window it is not heard: hearing it there would
@@ -128,7 +132,7 @@ STACKS = [
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
-                     "beside closes it")}),
+                     "beside closes it", "off passes clicks")}),
 ]
 
 
@@ -413,6 +417,64 @@ class Run:
         check_follows(self.d, FOLLOW_POINTS, "%s through %s" % (self.stack.name,
                                                                 self.stack.pointer))
 
+    def popup_button(self, at):
+        """The middle of the button of the popup a press at `at` opened, or None."""
+        x, y = int(at[0]), int(at[1])
+        box = (max(0, x - 40), max(0, y - 40), min(W, x + POPUP_W + 48),
+               min(H, y + POPUP_H + 48))
+        text = self.d.screenshot().find(lambda p: p[0] > 200 and p[1] > 160 and p[2] < 90, box)
+        if not text:
+            return None
+        return (sum(p[0] for p in text) // len(text), sum(p[1] for p in text) // len(text))
+
+    def switch(self, core, on):
+        """Opens the popup with a right press on `core` and clicks its button,
+        which turns the companion on or off; returns where the orb was then.
+        (While the popup is open the orb goes on following the pointer: it is
+        let come to rest beside the button first.)"""
+        wait_out_menu_gap()
+        opened = time.monotonic()
+        self.press(3, core, 0.15)
+        button = self.d.wait_for(lambda: self.popup_button(core), 5, "the popup at %s" % (core,))
+        self.popup_spans.append([opened, None])
+        self.s.move(self.d, *button)
+        last, seen, end = None, None, time.time() + 3
+        while time.time() < end and not (seen and last and orb.dist(seen, last) <= 1):
+            last, seen = seen, orb.ringed_centre(self.d.screenshot())
+        self.press(1, button, 0.1)
+        self.d.wait_for(lambda: not popup_near(self.d.screenshot(), core), 3, "the popup to close")
+        self.popup_spans[-1][1] = time.monotonic()
+        self.d.wait_for(lambda: bool(orb.find(self.d.screenshot())) == on, 3,
+                        "the companion to be switched %s" % ("on" if on else "off"))
+        return seen
+
+    def check_off_passes_clicks(self):
+        # Room below it for the popup and, as the orb follows the pointer on
+        # its button, for the orb and its glow below that.
+        at = self.rest_orb((POPUP_W + OFFSET[0] + GLOW + 20, POPUP_H + OFFSET[1] + GLOW + 20))
+        seen = self.switch(tuple(map(int, map(round, at))), False)
+        assert seen, "no orb beside the open popup"
+        core = tuple(map(int, map(round, seen)))
+        time.sleep(0.5)  # what the closing popup would leave behind: time to show
+        spots = [(core[0] + GLOW, core[1]), (core[0], core[1] + GLOW), ASIDE, POINTER]
+        lost = []
+        for i, at in enumerate(spots * 2):
+            button = 1 if i % 2 == 0 else 3
+            mark = self.user.mark()
+            self.press(button, at)
+            if not self.reached(mark, at, button):
+                lost.append("%s at %s" % ("left" if button == 1 else "right", at))
+        # Back on, from the core it left where it was switched off.
+        try:
+            self.switch(core, True)
+            stays_off = ""
+        except AssertionError as e:
+            stays_off = "not switched on again: %s" % e
+        assert not lost, "switched off, %d of %d clicks never reached the native window " \
+            "(%s; the orb was at %s)%s" % (len(lost), 2 * len(spots), "; ".join(lost), core,
+                                            stays_off and "; " + stays_off)
+        assert not stays_off, stays_off
+
     def check_patrols_unseen(self):
         if self.stack.pointer:
             raise Cannot("the compositor tells where the pointer is")
@@ -472,6 +534,7 @@ class Run:
         ("keyboard kept", check_keyboard_kept),
         ("chord toggles", check_chord_toggles),
         ("follows pointer", check_follows_pointer),
+        ("off passes clicks", check_off_passes_clicks),
         ("patrols unseen", check_patrols_unseen),
         ("Esc in an X window", check_esc_in_x_window),
     ]

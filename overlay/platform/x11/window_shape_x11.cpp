@@ -1,6 +1,8 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QX11Info>
 #include <utility>
@@ -63,7 +65,9 @@ namespace {
 // project's extension loaded, the layer passes every press beneath it
 // (gnome_press_pass.h), but while the popup is open; the cores take theirs
 // through windows of their own.
-class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
+class X11WindowShape final : public WindowShape,
+                             public QObject,
+                             public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
@@ -93,6 +97,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       if (reassert_input_) {
         core_window_.own_surfaces();
         if (!press_pass_) press_pass_ = GnomePressPass::shared();
+        if (!watching_popups_) qApp->installEventFilter(this);
+        watching_popups_ = true;
       }
       const uint32_t transparent = 0;
       xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
@@ -176,6 +182,16 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     xcb_connection_t* pixels = FrameConnection::of_pixels(win_);
     send(pixels, XCB_SHAPE_SK_INPUT, *input);
     xcb_flush(pixels);
+  }
+
+  bool eventFilter(QObject* obj, QEvent* event) override {
+    // A popup of the program shown or gone: the layer's input follows at once,
+    // not only at the next frame, for there is none while switched off (the
+    // popup's OFF closes it).
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && obj->isWidgetType() &&
+        static_cast<QWidget*>(obj)->windowType() == Qt::Popup)
+      QTimer::singleShot(0, this, [this] { drawn(); });
+    return false;
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
@@ -276,6 +292,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   QVector<QRect> wider_cores_;   // each of those a pixel wider
   QVector<QRect> wider_bands_;   // and as a banded region
   bool reassert_input_ = false;  // the layer's input shape sent after every frame (GNOME Shell)
+  bool watching_popups_ = false;  // and when a popup shows or goes
   std::shared_ptr<GnomePressPass> press_pass_;  // and its presses passed beneath it there
   bool wider_ = false;           // the wider one was sent last
   QVector<QRect> whole_;         // the whole window, or a row less, while a popup is open
