@@ -72,7 +72,10 @@ OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 REST_MOVE_ON = 4
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
-ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
+ASIDE = (300, 600)  # a spot on the native window, mostly far from where the popup opens
+# Where a click closes the popup: the one of these farthest from it (a popup
+# opened near ASIDE would be on it).
+BESIDE = [ASIDE, (980, 200), (300, 200), (980, 600)]
 GLOW = 30  # px from the orb's centre: on its glow, well outside the core
 GIVEN_BACK = 0.3  # s: a keyboard focus given back within this counts as kept
 MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
@@ -370,7 +373,7 @@ class Run:
         self.popup_at = at
 
     def close_popup(self):
-        self.press(1, ASIDE, 0.1)
+        self.press(1, max(BESIDE, key=lambda p: math.dist(p, self.popup_at)), 0.1)
         gone = self.d.wait_for(lambda: not popup_near(self.d.screenshot(), self.popup_at), 3,
                                "the popup to close")
         if self.popup_spans and self.popup_spans[-1][1] is None:
@@ -385,6 +388,8 @@ class Run:
         except AssertionError:
             self.d.screenshot(self.stack.name + "_popup_stays")
             raise AssertionError("the popup stays after a click beside it")
+        assert orb.find(self.d.screenshot()), "the click beside the popup switched the " \
+            "companion off"
 
     def check_keyboard_kept(self):
         # A focus change a closing popup gives back is seen a little after

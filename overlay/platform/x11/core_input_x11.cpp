@@ -114,11 +114,10 @@ void CoreInputWindow::make(Piece& piece, const QRect& box) {
                       values);
   } else {
     const uint32_t values[] = {1, events};
-    xcb_create_window(conn_, 0, piece.win, QX11Info::appRootWindow(),
-                      static_cast<int16_t>(box.x()), static_cast<int16_t>(box.y()),
-                      static_cast<uint16_t>(box.width()), static_cast<uint16_t>(box.height()), 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(conn_, 0, piece.win, QX11Info::appRootWindow(), static_cast<int16_t>(box.x()),
+                      static_cast<int16_t>(box.y()), static_cast<uint16_t>(box.width()),
+                      static_cast<uint16_t>(box.height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   }
   all_windows.push_back({piece.win, false});
   piece.box = box;

@@ -70,10 +70,10 @@ class CoreInputWindow {
   QWidget& window_;
   xcb_connection_t* conn_;
   bool own_surfaces_ = false;
-  xcb_visualid_t visual_ = 0;        // a 32-bit one, for the windows of their own
-  xcb_colormap_t colormap_ = 0;      // made for it
-  Piece pieces_[2];                  // the one window, or each core's
-  QVector<QRect> shifted_;           // a shape in a window's own pixels, kept for its room
+  xcb_visualid_t visual_ = 0;    // a 32-bit one, for the windows of their own
+  xcb_colormap_t colormap_ = 0;  // made for it
+  Piece pieces_[2];              // the one window, or each core's
+  QVector<QRect> shifted_;       // a shape in a window's own pixels, kept for its room
 };
 
 }  // namespace orv

@@ -65,9 +65,7 @@ namespace {
 // project's extension loaded, the layer passes every press beneath it
 // (gnome_press_pass.h), but while the popup is open; the cores take theirs
 // through windows of their own.
-class X11WindowShape final : public WindowShape,
-                             public QObject,
-                             public QAbstractNativeEventFilter {
+class X11WindowShape final : public WindowShape, public QObject, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
@@ -97,8 +95,8 @@ class X11WindowShape final : public WindowShape,
       if (reassert_input_) {
         core_window_.own_surfaces();
         if (!press_pass_) press_pass_ = GnomePressPass::shared();
-        if (!watching_popups_) qApp->installEventFilter(this);
-        watching_popups_ = true;
+        if (!watching_) qApp->installEventFilter(this);
+        watching_ = true;
       }
       const uint32_t transparent = 0;
       xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
@@ -121,8 +119,7 @@ class X11WindowShape final : public WindowShape,
       banded_union(both_cores_, core_bands_);
       // A screen layer keeps its top-left in device pixels where it is in
       // logical ones (Qt scales each screen about its top-left).
-      core_window_.place(core_rows_, core_bands_,
-                         inside.translated(window_.geometry().topLeft()));
+      core_window_.place(core_rows_, core_bands_, inside.translated(window_.geometry().topLeft()));
       cores_ = companion;
       if (reassert_input_) {
         wider_cores_.clear();  // keeps the room
@@ -292,8 +289,7 @@ class X11WindowShape final : public WindowShape,
   QVector<QRect> wider_cores_;   // each of those a pixel wider
   QVector<QRect> wider_bands_;   // and as a banded region
   bool reassert_input_ = false;  // the layer's input shape sent after every frame (GNOME Shell)
-  bool watching_popups_ = false;  // and when a popup shows or goes
-  std::shared_ptr<GnomePressPass> press_pass_;  // and its presses passed beneath it there
+  bool watching_ = false;        // and when a popup shows or goes
   bool wider_ = false;           // the wider one was sent last
   QVector<QRect> whole_;         // the whole window, or a row less, while a popup is open
   DrawnBounds cores_;            // where the cores were when it was worked out
@@ -308,6 +304,8 @@ class X11WindowShape final : public WindowShape,
   DrawnBounds last_;
   bool last_on_ = true;
   double dpr_ = 0;
+  // Under GNOME Shell, the layer's presses passed beneath it by the extension.
+  std::shared_ptr<GnomePressPass> press_pass_;
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {

@@ -78,23 +78,29 @@ const Step steps[] = {
     {"back, on another screen", {50.2, 60.7}, {120, 60}, false, second_screen},
 };
 
+// Places `cores` for step `s`: each core's pixels in `rows`; returns both.
+QVector<QRect> place(CoreInputWindow& cores, const Step& s, QVector<QRect> (&rows)[2]) {
+  DrawnBounds b;
+  b.orbs[0] = s.first;
+  b.orbs[1] = s.second;
+  b.core = 17.2;
+  b.empty = s.none;
+  each_core_rows(b, 1.0, QRect(QPoint(), s.layer.size()), rows);
+  QVector<QRect> both = rows[0] + rows[1], bands;
+  banded_union(both, bands);
+  cores.place(rows, bands, s.layer);
+  xcb_flush(QX11Info::connection());
+  return both;
+}
+
 TEST(CoreInputWindow, HoldsTheCoresOverTheLayer) {
   xcb_connection_t* conn = QX11Info::connection();
   QWidget layer;
   CoreInputWindow cores(layer, conn);
   xcb_window_t win = XCB_WINDOW_NONE;
-  QVector<QRect> rows[2], both, bands;
+  QVector<QRect> rows[2];
   for (const Step& s : steps) {
-    DrawnBounds b;
-    b.orbs[0] = s.first;
-    b.orbs[1] = s.second;
-    b.core = 17.2;
-    b.empty = s.none;
-    each_core_rows(b, 1.0, QRect(QPoint(), s.layer.size()), rows);
-    both = rows[0] + rows[1];
-    banded_union(both, bands);
-    cores.place(rows, bands, s.layer);
-    xcb_flush(conn);
+    const QVector<QRect> both = place(cores, s, rows);
     const std::vector<xcb_window_t> mapped = CoreInputWindow::mapped();
     ASSERT_EQ(mapped.size(), s.none ? 0u : 1u) << s.name;
     if (s.none) {
@@ -120,18 +126,9 @@ TEST(CoreInputWindow, GivesEachCoreAWindowOfItsOwn) {
   QWidget layer;
   CoreInputWindow cores(layer, conn);
   cores.own_surfaces();
-  QVector<QRect> rows[2], both, bands;
+  QVector<QRect> rows[2];
   for (const Step& s : steps) {
-    DrawnBounds b;
-    b.orbs[0] = s.first;
-    b.orbs[1] = s.second;
-    b.core = 17.2;
-    b.empty = s.none;
-    each_core_rows(b, 1.0, QRect(QPoint(), s.layer.size()), rows);
-    both = rows[0] + rows[1];
-    banded_union(both, bands);
-    cores.place(rows, bands, s.layer);
-    xcb_flush(conn);
+    const QVector<QRect> both = place(cores, s, rows);
     const std::vector<xcb_window_t> mapped = CoreInputWindow::mapped();
     // Each core with pixels on the layer has its window.
     std::vector<QRegion> want;
