@@ -24,6 +24,10 @@ native window fills the output and has the keyboard; on each stack:
   follows pointer     the orb comes to rest at the pointer + the follow offset
                       over the native window, where the compositor tells the
                       program where the pointer is
+  off passes clicks   switched off through the popup, clicks where the orb was
+                      beside its core and away from it reach the native window
+                      (no frames are drawn then, so nothing the last frame
+                      sent may be left taking them); switched on again after
   Esc in an X window  Esc ends the program while an X (XWayland) window has
                       the keyboard, and that window gets the key too (in a
                       native window it is not heard: hearing it there would
@@ -70,7 +74,10 @@ REST_MOVE_ON = 4
 REST_LEFT = 0.3
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
-ASIDE = (300, 600)  # a spot on the native window away from the pointer
+ASIDE = (300, 600)  # a spot on the native window, mostly far from where the popup opens
+# Where a click closes the popup: the one of these farthest from it (a popup
+# opened near ASIDE would be on it).
+BESIDE = [ASIDE, (980, 200), (300, 200), (980, 600)]
 GLOW = 30  # px from the orb's centre: on its glow, well outside the core
 MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
 CLICKS = 24
@@ -122,17 +129,11 @@ STACKS = [
     Stack("sway", Sway(), "sway", chord="a bindsym over sway's IPC", modifiers_as_state=True),
     Stack("kwin", KWin(), "KDE", chord="a KGlobalAccel component", pointer="a KWin script"),
     Stack("gnome-shell", GnomeShell(), "GNOME", chord="the project's shell extension",
-          pointer="the project's shell extension", known={
-              name: "mutter 43 sets an XWayland window's input region back to the whole "
-                    "window at each commit of new pixels and reads the X input shape again only "
-                    "when it changes; the layer sends its input shape anew after every frame, "
-                    "which lets clicks at the pointer through (24 of 24 and 18 of 24 in two "
-                    "runs), but not yet most of those on the glow"
-              for name in ("clicks pass", "glow clicks pass")}),
+          pointer="the project's shell extension"),
     Stack("weston", NativeWeston(), "weston", known={
         name: "weston puts an XWayland window beneath a fullscreen native one"
         for name in ("shows", "glow clicks pass", "core press stays", "core opens popup",
-                     "beside closes it")}),
+                     "beside closes it", "off passes clicks")}),
 ]
 
 
@@ -374,12 +375,7 @@ class Run:
         self.popup_at = at
 
     def close_popup(self):
-        # Beside the popup, never on its button, which would switch the
-        # companion off: the orb rests anywhere (on KWin the patrol brings it
-        # by ASIDE about when the popup is opened), so the popup may be there.
-        x, y = self.popup_at
-        over = x - 40 <= ASIDE[0] <= x + POPUP_W + 48 and y - 40 <= ASIDE[1] <= y + POPUP_H + 48
-        self.press(1, POINTER if over else ASIDE, 0.1)
+        self.press(1, max(BESIDE, key=lambda p: math.dist(p, self.popup_at)), 0.1)
         gone = self.d.wait_for(lambda: not popup_near(self.d.screenshot(), self.popup_at), 3,
                                "the popup to close")
         if self.popup_spans and self.popup_spans[-1][1] is None:
@@ -394,6 +390,8 @@ class Run:
         except AssertionError:
             self.d.screenshot(self.stack.name + "_popup_stays")
             raise AssertionError("the popup stays after a click beside it")
+        assert orb.find(self.d.screenshot()), "the click beside the popup switched the " \
+            "companion off"
 
     def check_keyboard_kept(self):
         # A focus change a closing popup gives back is seen a little after
@@ -423,6 +421,64 @@ class Run:
             raise Cannot("the compositor tells no program where the pointer is")
         check_follows(self.d, FOLLOW_POINTS, "%s through %s" % (self.stack.name,
                                                                 self.stack.pointer))
+
+    def popup_button(self, at):
+        """The middle of the button of the popup a press at `at` opened, or None."""
+        x, y = int(at[0]), int(at[1])
+        box = (max(0, x - 40), max(0, y - 40), min(W, x + POPUP_W + 48),
+               min(H, y + POPUP_H + 48))
+        text = self.d.screenshot().find(lambda p: p[0] > 200 and p[1] > 160 and p[2] < 90, box)
+        if not text:
+            return None
+        return (sum(p[0] for p in text) // len(text), sum(p[1] for p in text) // len(text))
+
+    def switch(self, core, on):
+        """Opens the popup with a right press on `core` and clicks its button,
+        which turns the companion on or off; returns where the orb was then.
+        (While the popup is open the orb goes on following the pointer: it is
+        let come to rest beside the button first.)"""
+        wait_out_menu_gap()
+        opened = time.monotonic()
+        self.press(3, core, 0.15)
+        button = self.d.wait_for(lambda: self.popup_button(core), 5, "the popup at %s" % (core,))
+        self.popup_spans.append([opened, None])
+        self.s.move(self.d, *button)
+        last, seen, end = None, None, time.time() + 3
+        while time.time() < end and not (seen and last and orb.dist(seen, last) <= 1):
+            last, seen = seen, orb.ringed_centre(self.d.screenshot())
+        self.press(1, button, 0.1)
+        self.d.wait_for(lambda: not popup_near(self.d.screenshot(), core), 3, "the popup to close")
+        self.popup_spans[-1][1] = time.monotonic()
+        self.d.wait_for(lambda: bool(orb.find(self.d.screenshot())) == on, 3,
+                        "the companion to be switched %s" % ("on" if on else "off"))
+        return seen
+
+    def check_off_passes_clicks(self):
+        # Room below it for the popup and, as the orb follows the pointer on
+        # its button, for the orb and its glow below that.
+        at = self.rest_orb((POPUP_W + OFFSET[0] + GLOW + 20, POPUP_H + OFFSET[1] + GLOW + 20))
+        seen = self.switch(tuple(map(int, map(round, at))), False)
+        assert seen, "no orb beside the open popup"
+        core = tuple(map(int, map(round, seen)))
+        time.sleep(0.5)  # what the closing popup would leave behind: time to show
+        spots = [(core[0] + GLOW, core[1]), (core[0], core[1] + GLOW), ASIDE, POINTER]
+        lost = []
+        for i, at in enumerate(spots * 2):
+            button = 1 if i % 2 == 0 else 3
+            mark = self.user.mark()
+            self.press(button, at)
+            if not self.reached(mark, at, button):
+                lost.append("%s at %s" % ("left" if button == 1 else "right", at))
+        # Back on, from the core it left where it was switched off.
+        try:
+            self.switch(core, True)
+            stays_off = ""
+        except AssertionError as e:
+            stays_off = "not switched on again: %s" % e
+        assert not lost, "switched off, %d of %d clicks never reached the native window " \
+            "(%s; the orb was at %s)%s" % (len(lost), 2 * len(spots), "; ".join(lost), core,
+                                            stays_off and "; " + stays_off)
+        assert not stays_off, stays_off
 
     def check_patrols_unseen(self):
         if self.stack.pointer:
@@ -483,6 +539,7 @@ class Run:
         ("keyboard kept", check_keyboard_kept),
         ("chord toggles", check_chord_toggles),
         ("follows pointer", check_follows_pointer),
+        ("off passes clicks", check_off_passes_clicks),
         ("patrols unseen", check_patrols_unseen),
         ("Esc in an X window", check_esc_in_x_window),
     ]

@@ -1,6 +1,8 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QX11Info>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "overlay/model/banded_region.h"
 #include "overlay/model/region_holds.h"
+#include "overlay/platform/wayland/gnome_press_pass.h"
 #include "overlay/platform/wayland/layer_shell.h"
 #include "overlay/platform/wayland/layer_window_shape.h"
 #include "overlay/platform/window_shape.h"
@@ -55,14 +58,21 @@ namespace {
 // (so that mutter still hands their presses to XWayland, which gives them to
 // the cores' windows above), sent again after every frame, by turns exact and
 // a pixel wider, which is within a pixel of the core all the same (the whole
-// window, by turns a row less, while the ON/OFF popup is open).
-class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilter {
+// window, by turns a row less, while the ON/OFF popup is open). That lets
+// most presses through, not all: a commit may come before the change sent
+// with its pixels, and mutter, once it has picked the layer, keeps it while
+// the pointer stays within the area picked. So there, once the shell has the
+// project's extension loaded, the layer passes every press beneath it
+// (gnome_press_pass.h), but while the popup is open; the cores take theirs
+// through windows of their own.
+class X11WindowShape final : public WindowShape, public QObject, public QAbstractNativeEventFilter {
  public:
   explicit X11WindowShape(QWidget& w) : window_(w), conn_(QX11Info::connection()) {
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
   }
   ~X11WindowShape() override {
     if (auto* d = QAbstractEventDispatcher::instance()) d->removeNativeEventFilter(this);
+    if (press_pass_) press_pass_->drop(win_);
   }
 
   void follow(const DrawnBounds& companion, bool on, bool blended) override {
@@ -77,10 +87,17 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     last_ = companion;
     last_on_ = on;
     dpr_ = dpr;
+    if (fresh && press_pass_) press_pass_->drop(win_);
     win_ = win;
     if (fresh) {
       reassert_input_ =
           is_xwayland() && window_manager_name(conn_, QX11Info::appRootWindow()) == "GNOME Shell";
+      if (reassert_input_) {
+        core_window_.own_surfaces();
+        if (!press_pass_) press_pass_ = GnomePressPass::shared();
+        if (!watching_) qApp->installEventFilter(this);
+        watching_ = true;
+      }
       const uint32_t transparent = 0;
       xcb_change_window_attributes(conn_, win_, XCB_CW_BACK_PIXEL, &transparent);
       xcb_get_window_attributes_reply_t* attrs =
@@ -102,7 +119,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
       banded_union(both_cores_, core_bands_);
       // A screen layer keeps its top-left in device pixels where it is in
       // logical ones (Qt scales each screen about its top-left).
-      core_window_.place(core_bands_, inside.translated(window_.geometry().topLeft()));
+      core_window_.place(core_rows_, core_bands_, inside.translated(window_.geometry().topLeft()));
       cores_ = companion;
       if (reassert_input_) {
         wider_cores_.clear();  // keeps the room
@@ -149,7 +166,9 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     // popup's grab, which sees only what XWayland is given, hears the press
     // beside it that closes it.
     const QVector<QRect>* input = wider_ ? &wider_bands_ : &core_bands_;
-    if (QApplication::activePopupWidget()) {
+    const bool popup = QApplication::activePopupWidget();
+    if (press_pass_) press_pass_->pass(win_, !popup);
+    if (popup) {
       const QRect all(0, 0, static_cast<int>(window_.width() * dpr_),
                       static_cast<int>(window_.height() * dpr_));
       whole_.resize(1);  // keeps the room
@@ -160,6 +179,16 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
     xcb_connection_t* pixels = FrameConnection::of_pixels(win_);
     send(pixels, XCB_SHAPE_SK_INPUT, *input);
     xcb_flush(pixels);
+  }
+
+  bool eventFilter(QObject* obj, QEvent* event) override {
+    // A popup of the program shown or gone: the layer's input follows at once,
+    // not only at the next frame, for there is none while switched off (the
+    // popup's OFF closes it).
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && obj->isWidgetType() &&
+        static_cast<QWidget*>(obj)->windowType() == Qt::Popup)
+      QTimer::singleShot(0, this, [this] { drawn(); });
+    return false;
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, long*) override {
@@ -260,6 +289,7 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   QVector<QRect> wider_cores_;   // each of those a pixel wider
   QVector<QRect> wider_bands_;   // and as a banded region
   bool reassert_input_ = false;  // the layer's input shape sent after every frame (GNOME Shell)
+  bool watching_ = false;        // and when a popup shows or goes
   bool wider_ = false;           // the wider one was sent last
   QVector<QRect> whole_;         // the whole window, or a row less, while a popup is open
   DrawnBounds cores_;            // where the cores were when it was worked out
@@ -274,6 +304,8 @@ class X11WindowShape final : public WindowShape, public QAbstractNativeEventFilt
   DrawnBounds last_;
   bool last_on_ = true;
   double dpr_ = 0;
+  // Under GNOME Shell, the layer's presses passed beneath it by the extension.
+  std::shared_ptr<GnomePressPass> press_pass_;
 };
 
 bool has_shape_extension(xcb_connection_t* conn) {
