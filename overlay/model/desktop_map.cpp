@@ -124,4 +124,18 @@ std::vector<QPoint> DesktopMap::patrol_route(const QRect& v, int inset) const {
   return route;
 }
 
+QPointF DesktopMap::carried(QPointF p, const DesktopMap& to, const std::vector<int>& same) const {
+  const int from = screen_of(p);
+  const QRectF was = area(from);
+  int onto = same[static_cast<size_t>(from)];
+  if (onto < 0) onto = to.screen_of(to.from_qt(screen(from).geometry.center()));
+  const QRectF now = to.area(onto);
+  // The share across the screen, kept inside it (a point beyond the desktop's
+  // edge stays at that edge), its last whole pixel included.
+  const QPointF share((p.x() - was.left()) / was.width(), (p.y() - was.top()) / was.height());
+  const QPointF at(now.left() + std::clamp(share.x(), 0.0, 1.0) * now.width(),
+                   now.top() + std::clamp(share.y(), 0.0, 1.0) * now.height());
+  return clamped(at, QRectF(now.topLeft(), now.size() - QSizeF(1, 1)));
+}
+
 }  // namespace orv

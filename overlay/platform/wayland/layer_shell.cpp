@@ -72,6 +72,23 @@ class GiveKeyboardBack final : public QObject {
   bool taken_ = false;  // the surface was given the keyboard and has not given it back
 };
 
+// The compositor closes a layer surface whose output went, and layer-shell-qt
+// then closes its window, which would end the program with the last of them:
+// the companion's layers are never closed but placed on the outputs there are
+// (place_overlay_window), so the close is refused.
+class RefuseClose final : public QObject {
+ public:
+  explicit RefuseClose(QWindow& window) : QObject(&window) { window.installEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    event->ignore();
+    return true;
+  }
+};
+
+const char KEPT_PROPERTY[] = "_orv_layer_kept";
+
 }  // namespace
 
 bool choose_layer_shell() {
@@ -97,7 +114,13 @@ void make_layer_surface(QWidget& window, QScreen* screen) {
   Window* layer = above_all(*window.windowHandle(), screen);
   layer->setAnchors(Window::Anchors(Window::AnchorTop | Window::AnchorBottom | Window::AnchorLeft |
                                     Window::AnchorRight));
-  new GiveKeyboardBack(*window.windowHandle());
+  // Once for each window, which may be made a layer surface again (placed
+  // on another output).
+  QWindow& handle = *window.windowHandle();
+  if (handle.property(KEPT_PROPERTY).toBool()) return;
+  handle.setProperty(KEPT_PROPERTY, true);
+  new GiveKeyboardBack(handle);
+  new RefuseClose(handle);
 }
 
 void make_popup_surface(QWidget& popup) {
