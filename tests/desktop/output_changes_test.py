@@ -1,0 +1,242 @@
+"""The companion on sway while outputs are plugged in, unplugged and rescaled
+under it, over a NATIVE Wayland window (orv-native-window) on the first
+output, which has the keyboard. sway runs on its X11 backend (wayland.SwayOnX),
+whose outputs can be unplugged. Each output is read on its own (grim -o), in
+its device pixels. In turn:
+
+  drawn on a new one  an output plugged in beside the first: the orb, on
+                      patrol (sway tells no program where the pointer is),
+                      is drawn there when it goes there, and the program
+                      keeps one more output's frame buffers
+  rescaled crisp      that output rescaled to 2: the orb is drawn twice as
+                      large in its device pixels, and at that scale (not a
+                      frame at scale 1 the compositor stretches)
+  gone with its orb   that output unplugged while the orb is on it: the orb
+                      shows on the first one at once and stays in sight, the
+                      gone output's frame buffers are freed, clicks at the
+                      pointer (held as people hold them) reach the native
+                      window, which keeps the keyboard
+  first one gone      another output plugged in, then the first one (where
+                      the program's first window is) unplugged while the orb
+                      is on it: the orb shows on the one left
+
+Note: sway 1.7 on wlroots 0.15 cannot disable an output of its headless or
+X11 backend; unplugging one of its X11 backend is what takes it away.
+"""
+
+import math
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desk  # noqa: E402
+import orb  # noqa: E402
+import stack_checks  # noqa: E402
+from native_window import NativeWindow  # noqa: E402
+from stack_checks import live_checks, verdict  # noqa: E402
+from wayland import SwayOnX  # noqa: E402
+
+W, H = 1280, 800
+POINTER = (520, 360)  # where the user's pointer rests, on the first output
+# s the orb may take to patrol onto an output: a round of the route passes
+# every output's corners.
+PATROL_ROUND = 60
+# s within which an orb whose output went shows on one still there.
+CARRIED = 2
+# s the orb is watched after that: in sight in all shots but the few that
+# fall between two frames of a split pair.
+IN_SIGHT = 8
+IN_SIGHT_SHARE = 0.8
+HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]  # s each click's button is held, in turn
+CLICKS = 12
+
+
+class Stack:
+    name = "sway"
+    session = SwayOnX()
+
+
+def frame_buffers(pid):
+    """How many layers of the program hold a pool of frame buffers now."""
+    with open("/proc/%d/maps" % pid) as f:
+        return sum("orvalune-frames" in line for line in f)
+
+
+def ring_radius(shot, centre):
+    """The orb's ring's inner radius in the shot's pixels: the median, over
+    eight ways out from `centre`, of the distance to the first pixel in the
+    ring's colour; None unless six ways meet it within 2 px of that (the orb
+    partly off the output, or under a bubble, where its ring has another
+    colour and the bubble's text the ring's)."""
+    found = []
+    for k in range(8):
+        a = k * math.pi / 4
+        for r in range(3, 90):
+            x, y = int(round(centre[0] + r * math.cos(a))), int(round(centre[1] + r * math.sin(a)))
+            if 0 <= x < shot.width and 0 <= y < shot.height and orb.ring_coloured(shot.pixel(x, y)):
+                found.append(r)
+                break
+    found.sort()
+    median = found[len(found) // 2] if found else 0
+    return median if sum(abs(r - median) <= 2 for r in found) >= 6 else None
+
+
+def stretched_share(shot, centre, r):
+    """The share of the aligned 2x2 pixel blocks about the orb's ring, among
+    those that differ from the block beside or below them, whose four pixels
+    are the same: all of them where the compositor stretched a frame drawn at
+    half the scale, few where it was drawn at the output's own."""
+    x0, y0 = int(centre[0] - 2 * r) & ~1, int(centre[1] - 2 * r) & ~1
+    blocks = {}
+    for by in range(max(y0, 0), min(int(centre[1] + 2 * r), shot.height - 2), 2):
+        for bx in range(max(x0, 0), min(int(centre[0] + 2 * r), shot.width - 2), 2):
+            blocks[bx, by] = [shot.pixel(bx + dx, by + dy) for dy in (0, 1) for dx in (0, 1)]
+    edges = same = 0
+    for (bx, by), px in blocks.items():
+        beside = [blocks.get((bx + 2, by)), blocks.get((bx, by + 2))]
+        if not any(b and b[0] != px[0] for b in beside):
+            continue
+        edges += 1
+        same += all(p == px[0] for p in px)
+    return same / edges if edges else 1
+
+
+class Run:
+    def __init__(self, stack, d):
+        self.d, self.s = d, stack.session
+        self.results = []
+        self.user = None
+        self.added = None  # the output plugged in first
+        self.radius = None  # the ring's radius there, in its device pixels at scale 1
+        self.holds = iter(HOLDS * 10)
+
+    def output_shot(self, name):
+        png = os.path.join(self.d.tmp, "output.png")
+        self.s.grab_output(self.d, name, png)
+        return desk.Shot(subprocess.run(["convert", png, "-depth", "8", "ppm:-"], check=True,
+                                        capture_output=True).stdout)
+
+    def keep(self, shot, name):
+        """Keeps `shot` of one output with the run's named shots (ORV_SHOTS)."""
+        if os.environ.get("ORV_SHOTS"):
+            self.d.screenshot(name + "_all")
+            shot.save(os.path.join(self.d.shots, name + ".png"))
+
+    def orb_on(self, name, timeout, what, clear=False):
+        """(shot, centre) once the orb shows on output `name`; fails after
+        `timeout` s. clear: (shot, centre, ring radius) once it shows whole
+        and clear of its bubble, found by its white dot, whose centre is the
+        orb's also where a bubble's text beside it has the ring's colour."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            shot = self.output_shot(name)
+            centre = orb.find(shot) if clear else orb.ringed_centre(shot)
+            if centre and not clear:
+                return shot, centre
+            r = centre and ring_radius(shot, centre)
+            if r:
+                return shot, centre, r
+        self.keep(self.output_shot(name), "no_orb_" + name)
+        raise AssertionError("no orb on output %s within %d s %s" % (name, timeout, what))
+
+    def check_drawn_on_a_new_one(self):
+        before = frame_buffers(self.d.proc.pid)
+        self.added = self.s.add_output(self.d)
+        shot, centre, self.radius = self.orb_on(self.added, PATROL_ROUND, "of its plugging in",
+                                                clear=True)
+        self.keep(shot, "added")
+        now = frame_buffers(self.d.proc.pid)
+        assert now == before + 1, "frame buffers for %d layers, %d before the output came" % (
+            now, before)
+
+    def check_gone_with_its_orb(self):
+        before = frame_buffers(self.d.proc.pid)
+        self.orb_on(self.added, PATROL_ROUND, "to unplug it under")
+        self.s.remove_output(self.d, self.added)
+        gone = time.monotonic()
+        self.keep(self.orb_on(self.s.output, CARRIED, "after the output it was on went")[0],
+                  "carried")
+        seen = shots = 0
+        while time.monotonic() < gone + CARRIED + IN_SIGHT:
+            shots += 1
+            seen += bool(orb.ringed_centre(self.output_shot(self.s.output)))
+        assert seen >= IN_SIGHT_SHARE * shots, "the orb in sight in %d of %d shots of the " \
+            "output left" % (seen, shots)
+        now = frame_buffers(self.d.proc.pid)
+        assert now == before - 1, "frame buffers for %d layers, %d before the output went" % (
+            now, before)
+        lost = []
+        mark = self.user.mark()
+        for i in range(CLICKS):
+            button = 1 if i % 2 == 0 else 3
+            click = self.user.mark()
+            self.s.button(self.d, button, True, POINTER)
+            time.sleep(next(self.holds))
+            self.s.button(self.d, button, False)
+            try:
+                self.d.wait_for(lambda: any(
+                    abs(x - POINTER[0]) <= 1 and abs(y - POINTER[1]) <= 1 and b == button
+                    for x, y, b in self.user.presses(click)), 1, "")
+            except AssertionError:
+                lost.append("%s held %s" % ("left" if button == 1 else "right", i))
+        assert not lost, "%d of %d clicks at the pointer never reached the native window " \
+            "(%s)" % (len(lost), CLICKS, ", ".join(lost))
+        assert not self.user.focus_changes(mark), "the native window's focus changed: %s" % (
+            self.user.focus_changes(mark))
+
+    def check_first_one_gone(self):
+        left = self.s.add_output(self.d)
+        self.orb_on(left, PATROL_ROUND, "of its plugging in")
+        self.orb_on(self.s.output, PATROL_ROUND, "to unplug it under")
+        self.s.remove_output(self.d, self.s.output)
+        self.keep(self.orb_on(left, CARRIED, "after the first output went")[0], "first_gone")
+
+    def check_rescaled_crisp(self):
+        self.s.msg(self.d, "output", self.added, "scale", "2")
+        time.sleep(1)
+        shot, centre, r = self.orb_on(self.added, PATROL_ROUND, "after its output was rescaled",
+                                      clear=True)
+        share = stretched_share(shot, centre, r)
+        self.keep(shot, "rescaled")
+        print("ring radius %.1f device px at scale 1, %.1f at 2; %.0f %% of the edge blocks "
+              "uniform" % (self.radius, r, 100 * share))
+        assert 1.7 <= r / self.radius <= 2.3, "the ring's radius is %.1f device pixels at " \
+            "scale 2, %.1f at 1" % (r, self.radius)
+        assert share <= 0.5, "%.0f %% of the orb's edge blocks are 2x2 pixels of one colour: " \
+            "a frame drawn at scale 1, stretched" % (100 * share)
+
+    CHECKS = [
+        ("drawn on a new one", check_drawn_on_a_new_one),
+        ("rescaled crisp", check_rescaled_crisp),
+        ("gone with its orb", check_gone_with_its_orb),
+        ("first one gone", check_first_one_gone),
+    ]
+
+    def run(self):
+        d = self.d
+        for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+            d.env[var] = os.path.join(d.tmp, var.lower())
+            os.makedirs(d.env[var], exist_ok=True)
+        d.start_dbus()
+        d.env["XDG_CURRENT_DESKTOP"] = "sway"
+        self.user = NativeWindow(d)
+        d.wait_for(lambda: self.user.size == (W, H), 10, "the native window to fill the output")
+        d.wait_for(self.user.has_focus, 10, "the native window to have the keyboard")
+        self.s.move(d, *POINTER)
+        d.start()
+        self.orb_on(self.s.output, 10, "at the start")
+        for name, check in live_checks(self):
+            self.results.append(verdict(name, lambda: check(self), None)[0])
+        if d.proc.poll() is not None:
+            self.results.append(("still runs", "FAIL", "the program ended: %s" % (
+                d.log_lines() or ["-"])[-1]))
+
+
+def main():
+    return stack_checks.main([Stack], Run, (W, H), (4, 18))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
