@@ -11,6 +11,11 @@ its device pixels. In turn:
   rescaled crisp      that output rescaled to 2: the orb is drawn twice as
                       large in its device pixels, and at that scale (not a
                       frame at scale 1 the compositor stretches)
+  popup on it         there, over an X window (over which the program knows
+                      where the pointer is, and the orb follows it), a right
+                      press on the orb's core opens the ON/OFF popup beside
+                      it and does not reach the window; a click beside the
+                      popup closes it
   gone with its orb   that output unplugged while the orb is on it: the orb
                       shows on the first one at once and stays in sight, the
                       gone output's frame buffers are freed, clicks at the
@@ -24,6 +29,7 @@ Note: sway 1.7 on wlroots 0.15 cannot disable an output of its headless or
 X11 backend; unplugging one of its X11 backend is what takes it away.
 """
 
+import json
 import math
 import os
 import subprocess
@@ -34,8 +40,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desk  # noqa: E402
 import orb  # noqa: E402
 import stack_checks  # noqa: E402
+from key_window import KeyWindow  # noqa: E402
 from native_window import NativeWindow  # noqa: E402
+from popup import popup_near  # noqa: E402
 from stack_checks import live_checks, verdict  # noqa: E402
+from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
 from wayland import SwayOnX  # noqa: E402
 
 W, H = 1280, 800
@@ -45,10 +54,14 @@ POINTER = (520, 360)  # where the user's pointer rests, on the first output
 PATROL_ROUND = 60
 # s within which an orb whose output went shows on one still there.
 CARRIED = 2
-# s the orb is watched after that: in sight in all shots but the few that
-# fall between two frames of a split pair.
+# s the orb is watched after that: in sight in all shots but a few (a bubble
+# over it near the top edge).
 IN_SIGHT = 8
-IN_SIGHT_SHARE = 0.8
+IN_SIGHT_SHARE = 0.9
+RINGS = 4  # shots the ring's radius is measured in, at each scale
+# The radius at 2 over that at 1: about 2 (a frame drawn at 1 and not
+# stretched is 1; one stretched is caught by its 2x2 blocks).
+SCALED = (1.6, 2.4)
 HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]  # s each click's button is held, in turn
 CLICKS = 12
 
@@ -141,11 +154,17 @@ class Run:
         self.keep(self.output_shot(name), "no_orb_" + name)
         raise AssertionError("no orb on output %s within %d s %s" % (name, timeout, what))
 
+    def ring_on(self, name, what):
+        """(shot, centre, ring radius) of the orb on output `name`, the radius
+        the mean of RINGS shots of it whole and clear of its bubble (it
+        breathes), the shot and centre the last of them."""
+        seen = [self.orb_on(name, PATROL_ROUND, what, clear=True) for _ in range(RINGS)]
+        return seen[-1][0], seen[-1][1], sum(r for _, _, r in seen) / RINGS
+
     def check_drawn_on_a_new_one(self):
         before = frame_buffers(self.d.proc.pid)
         self.added = self.s.add_output(self.d)
-        shot, centre, self.radius = self.orb_on(self.added, PATROL_ROUND, "of its plugging in",
-                                                clear=True)
+        shot, centre, self.radius = self.ring_on(self.added, "of its plugging in")
         self.keep(shot, "added")
         now = frame_buffers(self.d.proc.pid)
         assert now == before + 1, "frame buffers for %d layers, %d before the output came" % (
@@ -161,7 +180,8 @@ class Run:
         seen = shots = 0
         while time.monotonic() < gone + CARRIED + IN_SIGHT:
             shots += 1
-            seen += bool(orb.ringed_centre(self.output_shot(self.s.output)))
+            # By the ring's pixels alone: also a split pair, whose rings overlap.
+            seen += bool(orb.ring_centre(self.output_shot(self.s.output)))
         assert seen >= IN_SIGHT_SHARE * shots, "the orb in sight in %d of %d shots of the " \
             "output left" % (seen, shots)
         now = frame_buffers(self.d.proc.pid)
@@ -196,20 +216,79 @@ class Run:
     def check_rescaled_crisp(self):
         self.s.msg(self.d, "output", self.added, "scale", "2")
         time.sleep(1)
-        shot, centre, r = self.orb_on(self.added, PATROL_ROUND, "after its output was rescaled",
-                                      clear=True)
+        shot, centre, r = self.ring_on(self.added, "after its output was rescaled")
         share = stretched_share(shot, centre, r)
         self.keep(shot, "rescaled")
         print("ring radius %.1f device px at scale 1, %.1f at 2; %.0f %% of the edge blocks "
               "uniform" % (self.radius, r, 100 * share))
-        assert 1.7 <= r / self.radius <= 2.3, "the ring's radius is %.1f device pixels at " \
+        assert SCALED[0] <= r / self.radius <= SCALED[1], "the ring's radius is %.1f device pixels at " \
             "scale 2, %.1f at 1" % (r, self.radius)
         assert share <= 0.5, "%.0f %% of the orb's edge blocks are 2x2 pixels of one colour: " \
             "a frame drawn at scale 1, stretched" % (100 * share)
 
+    def output_rect(self, name):
+        """(x, y, scale) of output `name` in sway's layout."""
+        o = [o for o in json.loads(self.s.msg(self.d, "-t", "get_outputs", "-r"))
+             if o["name"] == name][0]
+        return o["rect"]["x"], o["rect"]["y"], o["scale"]
+
+    def check_popup_on_it(self):
+        x0, y0, scale = self.output_rect(self.added)
+        # The X window opens on the focused output, and fills it.
+        self.s.msg(self.d, "focus", "output", self.added)
+        other = KeyWindow(self.d, events=("button",), focus=False)
+        try:
+            self.press_core_over(other, (x0, y0), scale)
+        finally:
+            other.proc.terminate()
+            self.s.msg(self.d, "focus", "output", self.s.output)
+        self.d.wait_for(self.user.has_focus, 5, "the native window to have the keyboard again")
+
+    def press_core_over(self, other, origin, scale):
+        """A right press on the core of the orb resting beside the pointer
+        over X window `other` on output self.added, whose top-left is at
+        `origin` in the layout and whose scale is `scale`."""
+        x0, y0 = origin
+        pointer = (x0 + 150, y0 + 100)
+        core = (pointer[0] + CURSOR_OFFSET_X, pointer[1] + CURSOR_OFFSET_Y)
+        seen = ((core[0] - x0) * scale, (core[1] - y0) * scale)  # on the output's shot
+        # Found by its ring alone: its white dot does not show over the white window.
+        box = (seen[0] - 60 * scale, seen[1] - 60 * scale, seen[0] + 60 * scale,
+               seen[1] + 60 * scale)
+        at = [None]
+
+        def resting():
+            # One-pixel moves keep the pointer seen moving, so that the orb
+            # stays beside it rather than set out on patrol.
+            self.s.move(self.d, pointer[0] + int(time.monotonic() * 10) % 2, pointer[1])
+            at[0] = orb.ring_centre(self.output_shot(self.added), box)
+            return at[0] and orb.dist(at[0], seen) <= 3 * scale
+        try:
+            self.d.wait_for(resting, 5, "")
+        except AssertionError:
+            self.keep(self.output_shot(self.added), "not_beside")
+            raise AssertionError("the orb is not beside the pointer at %s over the X window "
+                                 "(on the output's shot at %s, not %s)" % (pointer, at[0], seen))
+        self.s.button(self.d, 3, True, core)
+        time.sleep(0.15)
+        self.s.button(self.d, 3, False)
+        try:
+            self.d.wait_for(lambda: popup_near(self.output_shot(self.added), seen), 3, "")
+        except AssertionError:
+            self.keep(self.output_shot(self.added), "no_popup")
+            raise AssertionError("no popup after a right press on the core at %s" % (core,))
+        self.keep(self.output_shot(self.added), "popup")
+        assert not other.presses(3), "the press on the core reached the X window: %s" % (
+            other.presses(3),)
+        self.s.button(self.d, 1, True, (x0 + 400, y0 + 300))
+        self.s.button(self.d, 1, False)
+        self.d.wait_for(lambda: not popup_near(self.output_shot(self.added), seen), 3,
+                        "the popup to close after a click beside it")
+
     CHECKS = [
         ("drawn on a new one", check_drawn_on_a_new_one),
         ("rescaled crisp", check_rescaled_crisp),
+        ("popup on it", check_popup_on_it),
         ("gone with its orb", check_gone_with_its_orb),
         ("first one gone", check_first_one_gone),
     ]
