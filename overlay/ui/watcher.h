@@ -161,7 +161,7 @@ class Watcher : public QWidget {
   DesktopMap desk = DesktopMap::of(application_screens());
 
   // Frame loop and position.
-  QRect v;                               // the whole desktop's bounds, desktop coordinates (as `desk`)
+  QRect v;                               // the whole desktop's bounds, desktop coordinates
   int mx = 0;                            // the pointer at its last sample, desktop x
   int my = 0;                            // and y
   double x = 0;                          // the first orb's centre, desktop x
