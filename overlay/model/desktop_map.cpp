@@ -131,11 +131,15 @@ QPointF DesktopMap::carried(QPointF p, const DesktopMap& to, const std::vector<i
   if (onto < 0) onto = to.screen_of(to.from_qt(screen(from).geometry.center()));
   const QRectF now = to.area(onto);
   // The share across the screen, kept inside it (a point beyond the desktop's
-  // edge stays at that edge), its last whole pixel included.
-  const QPointF share((p.x() - was.left()) / was.width(), (p.y() - was.top()) / was.height());
+  // edge stays at that edge), its last whole pixel included. A screen of no
+  // size (Qt's stand-in while a compositor has no output) has its middle.
+  const QPointF share = was.isEmpty() ? QPointF(0.5, 0.5)
+                                      : QPointF((p.x() - was.left()) / was.width(),
+                                                (p.y() - was.top()) / was.height());
   const QPointF at(now.left() + std::clamp(share.x(), 0.0, 1.0) * now.width(),
                    now.top() + std::clamp(share.y(), 0.0, 1.0) * now.height());
-  return clamped(at, QRectF(now.topLeft(), now.size() - QSizeF(1, 1)));
+  const QSizeF last(std::max(now.width() - 1, 0.0), std::max(now.height() - 1, 0.0));
+  return clamped(at, QRectF(now.topLeft(), last));
 }
 
 }  // namespace orv
