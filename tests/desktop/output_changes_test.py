@@ -58,10 +58,11 @@ CARRIED = 2
 # over it near the top edge).
 IN_SIGHT = 8
 IN_SIGHT_SHARE = 0.9
-RINGS = 4  # shots the ring's radius is measured in, at each scale
-# The radius at 2 over that at 1: about 2 (a frame drawn at 1 and not
-# stretched is 1; one stretched is caught by its 2x2 blocks).
-SCALED = (1.6, 2.4)
+RINGS = 6  # shots the ring's radius is measured in, at each scale
+# The radius at 2 over that at 1: about 2, give or take the breathing and the
+# antialiased edge of a 2 px ring at 1 (a frame drawn at 1 and not stretched
+# is 1, one drawn twice too large 4; one stretched is caught by its 2x2 blocks).
+SCALED = (1.5, 2.6)
 HOLDS = [0, 0.05, 0.1, 0.15, 0.2, 0.3]  # s each click's button is held, in turn
 CLICKS = 12
 
@@ -78,19 +79,25 @@ def frame_buffers(pid):
 
 
 def ring_radius(shot, centre):
-    """The orb's ring's inner radius in the shot's pixels: the median, over
-    eight ways out from `centre`, of the distance to the first pixel in the
+    """The orb's ring's radius in the shot's pixels: the median, over eight
+    ways out from `centre`, of the middle of the first run of pixels in the
     ring's colour; None unless six ways meet it within 2 px of that (the orb
     partly off the output, or under a bubble, where its ring has another
     colour and the bubble's text the ring's)."""
+    def ring(x, y):
+        x, y = int(round(x)), int(round(y))
+        return 0 <= x < shot.width and 0 <= y < shot.height and orb.ring_coloured(
+            shot.pixel(x, y))
     found = []
     for k in range(8):
-        a = k * math.pi / 4
-        for r in range(3, 90):
-            x, y = int(round(centre[0] + r * math.cos(a))), int(round(centre[1] + r * math.sin(a)))
-            if 0 <= x < shot.width and 0 <= y < shot.height and orb.ring_coloured(shot.pixel(x, y)):
-                found.append(r)
-                break
+        dx, dy = math.cos(k * math.pi / 4), math.sin(k * math.pi / 4)
+        first = next((r for r in range(3, 90) if ring(centre[0] + r * dx, centre[1] + r * dy)),
+                     None)
+        if first is not None:
+            last = first
+            while ring(centre[0] + (last + 1) * dx, centre[1] + (last + 1) * dy):
+                last += 1
+            found.append((first + last) / 2)
     found.sort()
     median = found[len(found) // 2] if found else 0
     return median if sum(abs(r - median) <= 2 for r in found) >= 6 else None
