@@ -107,6 +107,10 @@ void Watcher::follow_screens() {
   y = at.y();
   mx = qRound(seen.x());
   my = qRound(seen.y());
+  // Where the pointer was is a place on the screens as they were: the next
+  // sample takes it up from where it is now, as after a time unseen, not as
+  // a move (which would split the orbs).
+  pointer_unknown = true;
   patrol = _patrol_points();
   place_overlay_window(*this, now.front(), one_window() ? v : now.front()->geometry());
   add_surfaces();
