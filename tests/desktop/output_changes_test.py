@@ -1,8 +1,10 @@
-"""The companion on sway while outputs are plugged in, unplugged and rescaled
-under it, over a NATIVE Wayland window (orv-native-window) on the first
-output, which has the keyboard. sway runs on its X11 backend (wayland.SwayOnX),
-whose outputs can be unplugged. Each output is read on its own (grim -o), in
-its device pixels. In turn:
+"""The companion on Wayland compositors while outputs are plugged in,
+unplugged and rescaled under it, over a NATIVE Wayland window
+(orv-native-window) on the first output, which has the keyboard: sway on its
+X11 backend (wayland.SwayOnX), whose outputs can be unplugged, and KWin nested
+with three outputs (kwin.KWinOutputs), which makes its outputs at the start
+only and cannot be told another scale without kscreen. Each output is read on
+its own, in its device pixels. In turn:
 
   drawn on a new one  an output plugged in beside the first: the orb, on
                       patrol (sway tells no program where the pointer is),
@@ -16,14 +18,17 @@ its device pixels. In turn:
                       press on the orb's core opens the ON/OFF popup beside
                       it and does not reach the window; a click beside the
                       popup closes it
-  gone with its orb   that output unplugged while the orb is on it: the orb
-                      shows on the first one at once and stays in sight, the
+  gone with its orb   that output (on KWin the second) unplugged while the
+                      orb is on it (on KWin it follows the pointer there): the
+                      orb shows on the first one at once and stays in sight
+                      (on KWin once the pointer moves on from the edge), the
                       gone output's frame buffers are freed, clicks at the
                       pointer (held as people hold them) reach the native
                       window, which keeps the keyboard
-  first one gone      another output plugged in, then the first one (where
-                      the program's first window is) unplugged while the orb
-                      is on it: the orb shows on the one left
+  first one gone      another output plugged in (on KWin the third), then the
+                      first one (where the program's first window is)
+                      unplugged while the orb is on it: the orb shows on the
+                      one left, and the program runs on
 
 Note: sway 1.7 on wlroots 0.15 cannot disable an output of its headless or
 X11 backend; unplugging one of its X11 backend is what takes it away.
@@ -41,6 +46,7 @@ import desk  # noqa: E402
 import orb  # noqa: E402
 import stack_checks  # noqa: E402
 from key_window import KeyWindow  # noqa: E402
+from kwin import KWinOutputs  # noqa: E402
 from native_window import NativeWindow  # noqa: E402
 from popup import popup_near  # noqa: E402
 from stack_checks import live_checks, verdict  # noqa: E402
@@ -68,8 +74,22 @@ CLICKS = 12
 
 
 class Stack:
-    name = "sway"
-    session = SwayOnX()
+    def __init__(self, name, session, desktop, cannot=None):
+        """desktop: XDG_CURRENT_DESKTOP in the session; cannot: the checks
+        the compositor gives no way to make, each with why."""
+        self.name, self.session, self.desktop = name, session, desktop
+        self.cannot = cannot or {}
+
+
+NO_NEW_OUTPUT = "KWin 5.27 nested makes its outputs at the start only"
+STACKS = [
+    Stack("sway", SwayOnX(), "sway"),
+    Stack("kwin", KWinOutputs(), "KDE", cannot={
+        "drawn on a new one": NO_NEW_OUTPUT,
+        "rescaled crisp": "no way here to rescale a nested KWin output (kscreen-doctor is "
+                          "not installed)",
+        "popup on it": "it is made on the output rescaled"}),
+]
 
 
 def frame_buffers(pid):
@@ -125,7 +145,7 @@ def stretched_share(shot, centre, r):
 
 class Run:
     def __init__(self, stack, d):
-        self.d, self.s = d, stack.session
+        self.stack, self.d, self.s = stack, d, stack.session
         self.results = []
         self.user = None
         self.added = None  # the output plugged in first
@@ -177,18 +197,36 @@ class Run:
         assert now == before + 1, "frame buffers for %d layers, %d before the output came" % (
             now, before)
 
+    def spare_output(self):
+        """An output beside the first: plugged in now, or, where outputs are
+        made at the start only, the next one there from the start."""
+        if NO_NEW_OUTPUT not in self.stack.cannot.values():
+            return self.s.add_output(self.d)
+        self.spare = getattr(self, "spare", 1) + 1
+        return str(self.spare)
+
     def check_gone_with_its_orb(self):
+        self.added = self.added or self.spare_output()
         before = frame_buffers(self.d.proc.pid)
+        self.s.bring_orb(self.d, self.added)
         self.orb_on(self.added, PATROL_ROUND, "to unplug it under")
         self.s.remove_output(self.d, self.added)
         gone = time.monotonic()
         self.keep(self.orb_on(self.s.output, CARRIED, "after the output it was on went")[0],
                   "carried")
+        # Where the compositor says where the pointer is (KWin, which keeps it
+        # at the edge it was moved to), the orb follows it: moved on as a user
+        # moves it, not to be followed partly out of sight beyond the edge.
+        self.s.bring_orb(self.d, self.s.output)
         seen = shots = 0
         while time.monotonic() < gone + CARRIED + IN_SIGHT:
             shots += 1
             # By the ring's pixels alone: also a split pair, whose rings overlap.
-            seen += bool(orb.ring_centre(self.output_shot(self.s.output)))
+            shot = self.output_shot(self.s.output)
+            if orb.ring_centre(shot):
+                seen += 1
+            elif shots - seen <= 3:
+                self.keep(shot, "unseen_%d" % shots)
         assert seen >= IN_SIGHT_SHARE * shots, "the orb in sight in %d of %d shots of the " \
             "output left" % (seen, shots)
         now = frame_buffers(self.d.proc.pid)
@@ -214,11 +252,17 @@ class Run:
             self.user.focus_changes(mark))
 
     def check_first_one_gone(self):
-        left = self.s.add_output(self.d)
+        left = self.spare_output()
+        self.s.bring_orb(self.d, left)
         self.orb_on(left, PATROL_ROUND, "of its plugging in")
+        self.s.bring_orb(self.d, self.s.output)
         self.orb_on(self.s.output, PATROL_ROUND, "to unplug it under")
         self.s.remove_output(self.d, self.s.output)
         self.keep(self.orb_on(left, CARRIED, "after the first output went")[0], "first_gone")
+        # The compositor closes the layers of a gone output; the last of a
+        # program's windows closed would end it.
+        time.sleep(1)
+        assert self.d.proc.poll() is None, "the program ended after the first output went"
 
     def check_rescaled_crisp(self):
         self.s.msg(self.d, "output", self.added, "scale", "2")
@@ -228,8 +272,8 @@ class Run:
         self.keep(shot, "rescaled")
         print("ring radius %.1f device px at scale 1, %.1f at 2; %.0f %% of the edge blocks "
               "uniform" % (self.radius, r, 100 * share))
-        assert SCALED[0] <= r / self.radius <= SCALED[1], "the ring's radius is %.1f device pixels at " \
-            "scale 2, %.1f at 1" % (r, self.radius)
+        assert SCALED[0] <= r / self.radius <= SCALED[1], "the ring's radius is %.1f device " \
+            "pixels at scale 2, %.1f at 1" % (r, self.radius)
         assert share <= 0.5, "%.0f %% of the orb's edge blocks are 2x2 pixels of one colour: " \
             "a frame drawn at scale 1, stretched" % (100 * share)
 
@@ -305,23 +349,28 @@ class Run:
         for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
             d.env[var] = os.path.join(d.tmp, var.lower())
             os.makedirs(d.env[var], exist_ok=True)
-        d.start_dbus()
-        d.env["XDG_CURRENT_DESKTOP"] = "sway"
+        if not d.bus:
+            d.start_dbus()
+        d.env["XDG_CURRENT_DESKTOP"] = self.stack.desktop
+        # The native window opens on the output the pointer is on.
+        self.s.move(d, *POINTER)
         self.user = NativeWindow(d)
         d.wait_for(lambda: self.user.size == (W, H), 10, "the native window to fill the output")
         d.wait_for(self.user.has_focus, 10, "the native window to have the keyboard")
-        self.s.move(d, *POINTER)
         d.start()
         self.orb_on(self.s.output, 10, "at the start")
         for name, check in live_checks(self):
-            self.results.append(verdict(name, lambda: check(self), None)[0])
+            if name in self.stack.cannot:
+                self.results.append((name, "cannot", self.stack.cannot[name]))
+            else:
+                self.results.append(verdict(name, lambda: check(self), None)[0])
         if d.proc.poll() is not None:
             self.results.append(("still runs", "FAIL", "the program ended: %s" % (
                 d.log_lines() or ["-"])[-1]))
 
 
 def main():
-    return stack_checks.main([Stack], Run, (W, H), (4, 18))
+    return stack_checks.main(STACKS, Run, (W, H), (4, 18))
 
 
 if __name__ == "__main__":

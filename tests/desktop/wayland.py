@@ -157,6 +157,10 @@ class SwayOnX(Sway):
     def grab_output(self, d, name, png):
         subprocess.run(["grim", "-o", name, png], env=d.env, check=True, capture_output=True)
 
+    def bring_orb(self, d, name):
+        """Nothing: sway tells no program where the pointer is, so the orb
+        comes onto output `name` on its patrol."""
+
 
 def _output_number(name):
     return int(name.rsplit("-", 1)[1])
