@@ -124,4 +124,22 @@ std::vector<QPoint> DesktopMap::patrol_route(const QRect& v, int inset) const {
   return route;
 }
 
+QPointF DesktopMap::carried(QPointF p, const DesktopMap& to, const std::vector<int>& same) const {
+  const int from = screen_of(p);
+  const QRectF was = area(from);
+  int onto = same[static_cast<size_t>(from)];
+  if (onto < 0) onto = to.screen_of(to.from_qt(screen(from).geometry.center()));
+  const QRectF now = to.area(onto);
+  // The share across the screen, kept inside it (a point beyond the desktop's
+  // edge stays at that edge), its last whole pixel included. A screen of no
+  // size (Qt's stand-in while a compositor has no output) has its middle.
+  const QPointF share = was.isEmpty() ? QPointF(0.5, 0.5)
+                                      : QPointF((p.x() - was.left()) / was.width(),
+                                                (p.y() - was.top()) / was.height());
+  const QPointF at(now.left() + std::clamp(share.x(), 0.0, 1.0) * now.width(),
+                   now.top() + std::clamp(share.y(), 0.0, 1.0) * now.height());
+  const QSizeF last(std::max(now.width() - 1, 0.0), std::max(now.height() - 1, 0.0));
+  return clamped(at, QRectF(now.topLeft(), last));
+}
+
 }  // namespace orv

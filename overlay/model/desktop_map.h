@@ -28,6 +28,9 @@ namespace orv {
 struct ScreenScale {
   QRect geometry;
   double factor = 1.0;
+  bool operator==(const ScreenScale& o) const {
+    return geometry == o.geometry && factor == o.factor;
+  }
 };
 
 class DesktopMap {
@@ -73,6 +76,13 @@ class DesktopMap {
   // of that screen's device-independent pixels inward, and the centre is moved
   // onto a screen when it lies between them.
   std::vector<QPoint> patrol_route(const QRect& v, int inset) const;
+
+  // Where `p` (a point of this map) lands on `to`, the map of the screens once
+  // they changed, so that what was on a screen is on that screen again, or on
+  // one still there: at the same share across the same screen, `same[i]`
+  // being this map's screen i in `to` (-1 where it is gone); across the screen
+  // of `to` nearest where a gone one was. Always on a screen of `to`.
+  QPointF carried(QPointF p, const DesktopMap& to, const std::vector<int>& same) const;
 
  private:
   std::vector<ScreenScale> screens_;

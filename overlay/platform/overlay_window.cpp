@@ -37,6 +37,19 @@ bool overlay_window_per_screen() {
 #endif
 }
 
+void place_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry) {
+  window.hide();
+  QWindow* handle = window.windowHandle();
+  handle->destroy();
+  handle->setScreen(screen);
+  window.setGeometry(geometry);
+  handle->create();
+  keep_blended(window);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  make_layer_surface(window, screen);
+#endif
+}
+
 bool remake_overlay_window(QWidget& window, bool translucent) {
   if (window.testAttribute(Qt::WA_TranslucentBackground) == translucent) return false;
   const bool shown = window.isVisible();

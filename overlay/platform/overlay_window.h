@@ -29,6 +29,14 @@ bool overlay_window_per_screen();
 // window is first shown.
 void make_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry);
 
+// Puts the overlay window `window` over `geometry` on `screen` again, once the
+// screens changed: its native window is made again there, as a window takes
+// its screen's scale factor when made (a layer surface is made for one output,
+// and one whose output went is closed by the compositor). The new window is
+// left hidden, to be shaped before it is shown; whatever sends to the old one
+// must be made again for it.
+void place_overlay_window(QWidget& window, QScreen* screen, const QRect& geometry);
+
 // Makes the native window of the overlay window `window` again, translucent or
 // on the screen's own visual, keeping its place, screen and flags. Nothing when
 // it is so already. The new window is left hidden, to be shaped before it is

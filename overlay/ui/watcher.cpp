@@ -23,26 +23,12 @@ namespace orv {
 // logs or reads a file, so the order of the log lines is the same.
 Watcher::Watcher() : QWidget(nullptr), brain(orv::AI_DB_PATH) {
   const std::vector<QScreen*> screens = application_screens();
+  screens_.assign(screens.begin(), screens.end());
   v = desk.bounds();
-  // One window over the whole desktop where one factor serves every screen;
-  // else one per screen, the watcher's own over the primary one.
-  const bool one = desk.one_scale() && !overlay_window_per_screen();
-  make_overlay_window(*this, screens.front(), one ? v : screens.front()->geometry());
+  make_overlay_window(*this, screens.front(), one_window() ? v : screens.front()->geometry());
   blending_ = watch_blending([this] { follow_blending(); });
-  auto add_surface = [this](QWidget& window, QPointF offset, double zoom) {
-    const size_t i = surfaces_.size();
-    surfaces_.push_back({&window, offset, zoom, make_frame_push(window, paint_of(i)),
-                         make_window_shape(window), RepaintBoxes()});
-    fit_visual(i);
-  };
-  add_surface(*this, one ? QPointF() : desk.area(0).topLeft() - v.topLeft(), 1);
-  for (int i = 1; !one && i < desk.count(); ++i) {
-    add_surface(*new ScreenLayer(*this, screens[static_cast<size_t>(i)]),
-                desk.area(i).topLeft() - v.topLeft(), 1 / desk.unit(i));
-  }
-  std::vector<QWidget*> windows;
-  for (const Surface& s : surfaces_) windows.push_back(s.window);
-  on_top_ = keep_on_top(windows);
+  add_surfaces();
+  watch_screens();
 
   QPoint c = v.center();
   mx = c.x();

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QTransform>
@@ -37,6 +38,7 @@
 
 class QPainter;
 class QScreen;
+class QTimer;
 
 namespace orv {
 
@@ -143,10 +145,19 @@ class Watcher : public QWidget {
   // system in step. Each window calls it again just before it paints.
   void request_repaint();
 
+  // Takes in the screens as they are now, after one came, went or changed its
+  // size or scale factor: the desktop map, the windows (one more over a new
+  // screen, none over a gone one, each drawn at its screen's factor), the
+  // patrol route, and the companion carried onto a screen still there. An
+  // open popup closes, as its place was on the screens as they were. Nothing
+  // when no screen changed. Called by itself a moment after Qt says so.
+  void follow_screens();
+
   // Desktop coordinates are device-independent pixels (see DesktopMap); times
   // in ms are the wall clock's now_ms, in seconds its wall_seconds.
 
-  // The screens as the motion sees them, their scale factors and gaps; set at start.
+  // The screens as the motion sees them, their scale factors and gaps; set at
+  // start and again whenever a screen comes, goes or changes (follow_screens).
   DesktopMap desk = DesktopMap::of(application_screens());
 
   // Frame loop and position.
@@ -236,6 +247,17 @@ class Watcher : public QWidget {
   // What surface `i`'s pusher draws: the companion as its window sees it at
   // that frame.
   std::function<void(QPainter&)> paint_of(size_t i);
+  // Whether one window covers every screen (see the class comment).
+  bool one_window() const;
+  // The screen layers, their surfaces and the keeper on top for `screens_`
+  // (`desk`), the watcher's own window placed already; surfaces_ was empty.
+  void add_surfaces();
+  // Follows the screens Qt reports from now on: follow_screens soon after a
+  // change.
+  void watch_screens();
+  void watch_screen(QScreen* screen);
+  std::vector<QPointer<QScreen>> screens_;  // those of `desk`, in its order
+  QTimer* screens_changed_ = nullptr;       // runs from a change to follow_screens
   std::vector<Surface> surfaces_;
   std::unique_ptr<KeepOnTop> on_top_;
   std::unique_ptr<BlendWatch> blending_;

@@ -84,17 +84,24 @@ def dist(a, b):
 _RING = re.compile(rb"(?=[\x10-\x60][\x95-\xe5][\xd0-\xff])")
 
 
-def _ring_pixels(shot):
-    return [(i // 3 % shot.width, i // 3 // shot.width)
-            for i in (m.start() for m in _RING.finditer(shot.rgb)) if i % 3 == 0]
+def ring_coloured(rgb):
+    """Whether pixel `rgb` is one of the guard ring's, as ring_pixels finds them."""
+    return bool(_RING.match(bytes(rgb)))
+
+
+def ring_pixels(shot, box=None):
+    """(x, y) of the pixels in the guard ring's colour in box (x0, y0, x1, y1)."""
+    x0, y0, x1, y1 = box or (0, 0, shot.width, shot.height)
+    pts = [(i // 3 % shot.width, i // 3 // shot.width)
+           for i in (m.start() for m in _RING.finditer(shot.rgb)) if i % 3 == 0]
+    return [(x, y) for x, y in pts if x0 <= x < x1 and y0 <= y < y1]
 
 
 def ring_centre(shot, box=None):
     """Centre of the densest cluster of guard-ring pixels in box (x0, y0, x1,
     y1), or None when fewer than 30 such pixels are there: an orb found by its
     ring alone, so also over a white window, where its dot does not show."""
-    x0, y0, x1, y1 = box or (0, 0, shot.width, shot.height)
-    pts = [(x, y) for x, y in _ring_pixels(shot) if x0 <= x < x1 and y0 <= y < y1]
+    pts = ring_pixels(shot, box)
     if len(pts) < 30:
         return None
     cells = {}
@@ -114,7 +121,7 @@ def ringed_centre(shot):
     where its dot does not show), as ring_centre, but only a cluster whose
     centre has ring pixels around it on three sides: a bubble's sky-blue text or
     frame is no orb. None when no cluster is one."""
-    pts = _ring_pixels(shot)
+    pts = ring_pixels(shot)
     cells = {}
     for x, y in pts:
         cells.setdefault((x // 48, y // 48), []).append((x, y))
@@ -139,5 +146,5 @@ def merged(shot, centre):
     each: no orb's centre. A bubble's sky-blue text beside the orb, which pulls
     the ringed centre off the orb's, is no one orb either."""
     cx, cy = centre
-    return all(dist(p, centre) <= 19 for p in _ring_pixels(shot)
+    return all(dist(p, centre) <= 19 for p in ring_pixels(shot)
                if abs(p[0] - cx) <= 32 and abs(p[1] - cy) <= 32)

@@ -17,28 +17,37 @@ so its X clients and xdotool talk to the XWayland display each one starts.
 """
 
 import glob
+import json
 import os
 import re
 import subprocess
 
 from desk import KEY_HOLD
+from x_close import close_window, name_close_atoms
 
 BACKGROUND = "#4a6b8a"
 
 
 class Sway:
     name = "sway"
+    output = "HEADLESS-1"  # the first output's name
+
+    def backend(self, d, width, height):
+        """What sway's environment adds to run its outputs on its backend."""
+        return {"WLR_BACKENDS": "headless"}
 
     def start(self, d, width, height):
         display_file = os.path.join(d.tmp, "xwayland-display")
         config = os.path.join(d.tmp, "sway.config")
         with open(config, "w") as f:
-            f.write("output HEADLESS-1 resolution %dx%d bg %s solid_color\n"
+            f.write("output * bg %s solid_color\n"
+                    "output %s resolution %dx%d\n"
                     "xwayland force\n"
                     "exec sh -c 'echo $DISPLAY > %s.part && mv %s.part %s'\n" %
-                    (width, height, BACKGROUND, display_file, display_file, display_file))
-        env = dict(d.env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                   WLR_RENDERER="pixman")
+                    (BACKGROUND, self.output, width, height, display_file, display_file,
+                     display_file))
+        env = dict(d.env, WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
+                   **self.backend(d, width, height))
         args = ["sway", "-c", config]
         if os.getuid() == 0:
             # sway will not run as root; a user namespace makes it someone else.
@@ -106,6 +115,55 @@ class Sway:
 
     def focus(self, d, window):
         self.msg(d, '[title="^%s$"] focus' % window.name)
+
+
+class SwayOnX(Sway):
+    """sway with its outputs as windows on a private Xvfb (its X11 backend): an
+    output goes as one unplugged does (its wl_output leaves the registry) when
+    its window is closed, which the headless backend of wlroots 0.15 cannot do
+    (nor disable an output)."""
+    output = "X11-1"
+
+    def backend(self, d, width, height):
+        self.host = d._server(["Xvfb", "-screen", "0", "%dx%dx24" % (4 * width, 2 * height)])
+        name_close_atoms(self.host)
+        return {"WLR_BACKENDS": "x11", "DISPLAY": self.host}
+
+    def output_windows(self, d):
+        """The ids of the outputs' windows on the host, oldest first (sway
+        is the only client there, and X gives its windows rising ids)."""
+        out = subprocess.run(["xwininfo", "-root", "-children"],
+                             env=dict(d.env, DISPLAY=self.host), check=True,
+                             capture_output=True, text=True).stdout
+        return sorted(int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+) ", out, re.M))
+
+    def add_output(self, d):
+        """Adds an output beside the others (1024x768); returns its name."""
+        before = self.outputs(d)
+        self.msg(d, "create_output")
+        return d.wait_for(lambda: ([o for o in self.outputs(d) if o not in before] or [None])[0],
+                          10, "the new output")
+
+    def remove_output(self, d, name):
+        """Unplugs output `name`: its window on the host is closed."""
+        names = self.outputs(d)
+        close_window(self.host, self.output_windows(d)[
+            sorted(names, key=_output_number).index(name)])
+        d.wait_for(lambda: name not in self.outputs(d), 10, "output %s to go" % name)
+
+    def outputs(self, d):
+        return [o["name"] for o in json.loads(self.msg(d, "-t", "get_outputs", "-r"))]
+
+    def grab_output(self, d, name, png):
+        subprocess.run(["grim", "-o", name, png], env=d.env, check=True, capture_output=True)
+
+    def bring_orb(self, d, name):
+        """Nothing: sway tells no program where the pointer is, so the orb
+        comes onto output `name` on its patrol."""
+
+
+def _output_number(name):
+    return int(name.rsplit("-", 1)[1])
 
 
 class Weston:

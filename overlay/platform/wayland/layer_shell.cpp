@@ -32,6 +32,23 @@ Window* above_all(QWindow& window, QScreen* screen) {
   return layer;
 }
 
+// The compositor closes a layer surface whose output went, and layer-shell-qt
+// then closes its window, which would end the program with the last of them:
+// the companion's layers are never closed but placed on the outputs there are
+// (place_overlay_window), so the close is refused.
+class RefuseClose final : public QObject {
+ public:
+  explicit RefuseClose(QWindow& window) : QObject(&window) { window.installEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    event->ignore();
+    return true;
+  }
+};
+
+const char KEPT_PROPERTY[] = "_orv_layer_kept";
+
 }  // namespace
 
 bool choose_layer_shell() {
@@ -57,6 +74,12 @@ void make_layer_surface(QWidget& window, QScreen* screen) {
   Window* layer = above_all(*window.windowHandle(), screen);
   layer->setAnchors(Window::Anchors(Window::AnchorTop | Window::AnchorBottom | Window::AnchorLeft |
                                     Window::AnchorRight));
+  // Once for each window, which may be made a layer surface again (placed
+  // on another output).
+  QWindow& handle = *window.windowHandle();
+  if (handle.property(KEPT_PROPERTY).toBool()) return;
+  handle.setProperty(KEPT_PROPERTY, true);
+  new RefuseClose(handle);
 }
 
 void make_popup_surface(QWidget& popup) {

@@ -162,6 +162,41 @@ TEST(DesktopMap, PatrolRouteKeepsToTheScreens) {
   EXPECT_EQ(two.patrol_route(two.bounds(), 40), patrol_route(two.bounds(), 40));
 }
 
+TEST(DesktopMap, PointsStayOnTheirScreenOrGoToOneStillThere) {
+  const DesktopMap one({{{0, 0, 1280, 800}, 1}});
+  const DesktopMap one_at_two({{{0, 0, 640, 400}, 2}});
+  // The second of ONE_TWO alone, now the primary.
+  const DesktopMap second({{{1280, 0, 512, 384}, 2}});
+  // No output at all: Qt's stand-in screen.
+  const DesktopMap none({{{0, 0, 0, 0}, 1}});
+  // The primary of LEFT_TWO alone.
+  const DesktopMap wide({{{0, 0, 1920, 1080}, 1}});
+  using Same = std::vector<int>;
+  static const struct {
+    const char* name;
+    const DesktopMap& from;
+    const DesktopMap& to;
+    Same same;
+    QPointF p;
+    QPointF want;
+  } cases[] = {
+      {"a screen added: where it was", one, ONE_TWO, Same{0}, {640, 400}, {640, 400}},
+      {"rescaled to 2: the same share of it", one, one_at_two, Same{0}, {640, 200}, {320, 100}},
+      {"rescaled to 1", one_at_two, one, Same{0}, {320, 100}, {640, 200}},
+      {"the second gone: onto the primary", ONE_TWO, one, Same{0, -1}, {1536, 384}, {320, 400}},
+      {"the primary gone: onto the other", ONE_TWO, second, Same{-1, 0}, {640, 400}, {1536, 192}},
+      {"a screen left of the primary gone", LEFT_TWO, wide, Same{0, -1}, {-1280, 360}, {960, 270}},
+      {"back from no output: the middle", none, one, Same{0}, {0, 0}, {640, 400}},
+      {"beyond the desktop's edge: at it", one, one, Same{0}, {1300, -20}, {1279, 0}},
+      {"at the second's right edge, gone", ONE_TWO, one, Same{0, -1}, {2304, 384}, {1279, 400}},
+  };
+  for (const auto& c : cases) {
+    const QPointF at = c.from.carried(c.p, c.to, c.same);
+    EXPECT_EQ(text(at), text(c.want)) << c.name;
+    EXPECT_TRUE(c.to.on_screen(at)) << c.name;
+  }
+}
+
 }  // namespace
 
 }  // namespace orv
