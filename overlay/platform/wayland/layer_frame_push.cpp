@@ -2,23 +2,21 @@
 
 #include <QEvent>
 #include <QExposeEvent>
-#include <QImage>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include <QtWaylandClient/private/qwaylanddisplay_p.h>
 #include <QtWaylandClient/private/qwaylandshm_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
-#include "overlay/platform/frame_canvas.h"
 #include "overlay/platform/wayland/layer_shell.h"
+#include "overlay/platform/wayland/shm_frame_images.h"
 
 namespace orv {
 
@@ -57,10 +55,10 @@ class LayerFramePush final : public FramePush, public QObject {
       }
     }
     drawn_ = r;
-    Buffer* b = free_buffer();
+    Buffer* b = pixels_ ? free_buffer() : nullptr;
     if (!b || b->owed.empty()) return;
     QPainter& p = b->painter;
-    for (const QRect& part : b->owed) clear_pixels(b->image, scaled(part, scale));
+    pixels_->clear(index(b), scaled(b->owed, scale), scaled(r, scale));
     p.setTransform(QTransform::fromScale(scale, scale));
     paint_(p);
     wl_surface_attach(surface, b->buffer, 0, 0);
@@ -94,8 +92,7 @@ class LayerFramePush final : public FramePush, public QObject {
  private:
   struct Buffer {
     wl_buffer* buffer = nullptr;
-    QImage image;
-    QPainter painter;
+    QPainter painter;   // open on its image while it has one
     bool held = false;  // the compositor still reads it
     RepaintBoxes owed;  // what changed since it was last drawn
   };
@@ -131,6 +128,14 @@ class LayerFramePush final : public FramePush, public QObject {
     return QRect(r.topLeft() * scale, r.size() * scale);
   }
 
+  static RepaintBoxes scaled(const RepaintBoxes& boxes, int scale) {
+    RepaintBoxes device;
+    for (const QRect& part : boxes) device.add(scaled(part, scale));
+    return device;
+  }
+
+  int index(const Buffer* b) const { return static_cast<int>(b - buffers_.data()); }
+
   static void released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->held = false; }
 
   Buffer* free_buffer() {
@@ -142,45 +147,33 @@ class LayerFramePush final : public FramePush, public QObject {
 
   void make(QtWaylandClient::QWaylandWindow* handle, QSize size, int scale) {
     drop();
-    const int stride = size.width() * 4;
-    bytes_ = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
-    const int fd = memfd_create("orvalune-frames", MFD_CLOEXEC);
-    if (fd < 0) return;
-    if (ftruncate(fd, static_cast<off_t>(2 * bytes_)) == 0) {
-      void* at = mmap(nullptr, 2 * bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-      if (at != MAP_FAILED) {
-        pixels_ = static_cast<uchar*>(at);
-        wl_shm_pool* pool = wl_shm_create_pool(handle->display()->shm()->object(), fd,
-                                               static_cast<int32_t>(2 * bytes_));
-        for (size_t i = 0; i < buffers_.size(); ++i) {
-          Buffer& b = buffers_[i];
-          b.buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(i * bytes_), size.width(),
-                                               size.height(), stride, WL_SHM_FORMAT_ARGB8888);
-          wl_buffer_add_listener(b.buffer, &LISTENER, &b);
-          b.image = QImage(pixels_ + i * bytes_, size.width(), size.height(), stride,
-                           QImage::Format_ARGB32_Premultiplied);
-          b.image.fill(Qt::transparent);
-          b.painter.begin(&b.image);
-        }
-        wl_shm_pool_destroy(pool);
-      }
-    }
-    close(fd);
     size_ = size;
     scale_ = scale;
+    auto pixels = std::make_unique<ShmFrameImages>(size, static_cast<int>(buffers_.size()));
+    if (!pixels->valid()) return;
+    pixels_ = std::move(pixels);
+    wl_shm_pool* pool = wl_shm_create_pool(handle->display()->shm()->object(), pixels_->fd(),
+                                           static_cast<int32_t>(pixels_->file_size()));
+    for (size_t i = 0; i < buffers_.size(); ++i) {
+      Buffer& b = buffers_[i];
+      b.buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(pixels_->offset(int(i))),
+                                           size.width(), size.height(), pixels_->stride(),
+                                           WL_SHM_FORMAT_ARGB8888);
+      wl_buffer_add_listener(b.buffer, &LISTENER, &b);
+      b.painter.begin(&pixels_->image(int(i)));
+    }
+    wl_shm_pool_destroy(pool);
   }
 
   void drop() {
     for (Buffer& b : buffers_) {
       if (b.painter.isActive()) b.painter.end();
-      b.image = QImage();
       if (b.buffer) wl_buffer_destroy(b.buffer);
       b.buffer = nullptr;
       b.held = false;
       b.owed = RepaintBoxes();
     }
-    if (pixels_) munmap(pixels_, 2 * bytes_);
-    pixels_ = nullptr;
+    pixels_.reset();
     shown_ = nullptr;
     size_ = QSize();
   }
@@ -191,9 +184,8 @@ class LayerFramePush final : public FramePush, public QObject {
   QWidget& window_;
   PaintFrame paint_;
   std::array<Buffer, 2> buffers_;
-  Buffer* shown_ = nullptr;  // the buffer attached last
-  uchar* pixels_ = nullptr;
-  size_t bytes_ = 0;
+  Buffer* shown_ = nullptr;                 // the buffer attached last
+  std::unique_ptr<ShmFrameImages> pixels_;  // the buffers' pixels
   QSize size_;
   int scale_ = 0;
   wl_surface* surface_ = nullptr;
