@@ -7,7 +7,7 @@ set -euo pipefail
 run_pkgs=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qttools5-dev-tools libqt5x11extras5-dev libx11-dev libxcb-shape0-dev libxcb-shm0-dev libxext-dev libxi-dev
-  qtwayland5 qtwayland5-private-dev qtbase5-private-dev libwayland-dev liblayershellqtinterface-dev layer-shell-qt libglib2.0-dev
+  qtwayland5 qtwayland5-private-dev qtbase5-private-dev libwayland-dev wayland-protocols liblayershellqtinterface-dev layer-shell-qt libglib2.0-dev
   fonts-noto-cjk fonts-symbola
 )
 test_pkgs=(
