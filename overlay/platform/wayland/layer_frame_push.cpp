@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -93,7 +92,9 @@ class LayerFramePush final : public FramePush, public QObject {
       make(handle, device, scale);
     Frame* f = free_frame();
     if (!f) return;
-    std::memset(f->image.bits(), 0, static_cast<size_t>(f->image.sizeInBytes()));
+    // Nothing was drawn beyond the box the buffer was last drawn for.
+    clear_pixels(f->image, QRect(QPoint(), f->drawn));
+    f->drawn = box.size() * scale;
     f->painter.setTransform(QTransform().scale(scale, scale).translate(-box.x(), -box.y()));
     paint_(f->painter);
     wl_surface_attach(child_, buffers_->buffer(index(f)), 0, 0);
@@ -127,6 +128,7 @@ class LayerFramePush final : public FramePush, public QObject {
   struct Frame {
     QImage image;       // the buffer's pixels
     QPainter painter;   // open on the image while it has pixels
+    QSize drawn;        // the box it was last drawn for, from its top-left corner
     bool held = false;  // the compositor still reads it
   };
 
@@ -216,6 +218,7 @@ class LayerFramePush final : public FramePush, public QObject {
       f.image = QImage(buffers_->pixels(static_cast<int>(i)), size.width(), size.height(),
                        size.width() * 4, QImage::Format_ARGB32_Premultiplied);
       f.painter.begin(&f.image);
+      f.drawn = QSize();
       f.held = false;
     }
     shown_ = nullptr;
