@@ -59,15 +59,32 @@
 # nested in an Xvfb of its own, both software-rendered, at the same size) with
 # a native Wayland window filling the output beneath the companion, as a
 # user's: "<compositor> still" (the pointer moved 1 px every 0.4 s over the
-# native window, through the compositor's own seat) and its hand row, the same
-# without the program. The program's CPU is judged against its own "still"
-# figure on X11 in the same run (at most 1.5 times it), the compositor's extra
-# over the hand row (at most 3 % of a core; XWayland's, which the program asks
-# where the pointer is on sway, is shown apart). A separate pass per compositor
-# runs the program with WAYLAND_DEBUG=1 and sums the damage of each commit of
-# its surfaces: the largest must be the orbs' boxes, not the output (at most
-# 5 % of it). On sway the pointer over another program's window cannot be
-# known, so there the companion patrols.
+# native window, through the compositor's own seat), its hand row, the same
+# without the program, and its "client" row: the same hand and, instead of the
+# program, an ordinary client that commits small damage at the frame rate
+# (weston-smoke: a 200x200 animation redrawn and damaged whole at every frame,
+# about as large as the companion's largest commits). The program's
+# CPU is judged against its own "still" figure on X11 in the same run (at most
+# 1.5 times it), and its RSS as on X11 (at most 64 MB).
+#
+# The compositor's extra is its CPU less the hand row's. Most of what the
+# nested KWin spends there is not the program's: its X11 backend with
+# software rendering (KWIN_COMPOSE=Q) repaints the whole output and presents
+# all of it at every frame, whatever was damaged (its QPainter layer asks for
+# the output's whole rectangle each time, having no buffer age), so at
+# 3840x2160 any client that draws 60 times a second costs it about as much:
+# the "client" row. So on KWin the judged figure is the extra beyond that
+# client's, "beyond" (at most 3 % of a core); both raw extras are printed. (A
+# desktop-sized translucent surface would be blended whole at each of those
+# repaints, 0.7 ms a frame at 3840x2160: the companion's frames are drawn in
+# a small subsurface over a layer that shows one transparent pixel stretched
+# over the output.) On sway, which repaints only what is damaged, the extra
+# itself is judged (at most 3 %). XWayland's extra (the program asks it where
+# the pointer is on sway) is shown apart. A separate pass per compositor runs
+# the program with WAYLAND_DEBUG=1 and sums the damage of each commit of its
+# surfaces: the largest must be the orbs' boxes, not the output (at most 5 %
+# of it). On sway the pointer over another program's window cannot be known,
+# so there the companion patrols, where on X11 it follows the still pointer.
 #
 # --baseline DIR (may be repeated) measures the program of another build tree
 # too, taking turns with this one in every round: its rows end in "/" and the
@@ -105,9 +122,13 @@ RSS_TARGET_MB = 64
 RATIO_TARGET = 0.05
 MUTTER_EXTRA_TARGET = 10.0
 WAYLAND_RATIO_TARGET = 1.5  # the program on Wayland against its X11 figure
-WAYLAND_EXTRA_TARGET = 3.0  # the compositor's extra, % of a core
+WAYLAND_EXTRA_TARGET = 3.0  # the compositor's extra (beyond an ordinary client's), % of a core
 DAMAGE_SHARE_TARGET = 0.05  # the largest commit's damage, share of the output
 WAYLAND_SESSIONS = {"sway": (Sway, "sway"), "kwin": (KWin, "KDE")}
+# Where the "client" row is measured: on sway the native window is full
+# screen, which hides every other window (sway sends a hidden one no frames,
+# so it draws nothing), and sway repaints only what is damaged anyway.
+CLIENT_ROWS = {"kwin"}
 
 
 # --- reading /proc -----------------------------------------------------------
@@ -490,7 +511,11 @@ def measure_wayland(name, sit, args, program, damage=False):
         NativeWindow(d)
         d.session.move(d, *sit.pointer)
         app, trace = None, None
-        if sit.program == "program":
+        if sit.program == "client":
+            app = d.spawn(["weston-smoke"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+            time.sleep(1.0)
+        elif sit.program == "program":
             if damage:
                 trace = os.path.join(d.tmp, "wayland-debug.txt")
                 app = subprocess.Popen([program], env=dict(d.env, WAYLAND_DEBUG="1"), cwd=d.tmp,
@@ -516,7 +541,7 @@ def measure_wayland(name, sit, args, program, damage=False):
                     f.seek(trace_from)
                     return {"areas": commit_damage(f.read().decode("latin-1")), "span": span}
             r = {k: 100.0 * (cpu_seconds(p) - before[k]) / span for k, p in pids.items() if p}
-            if app:
+            if sit.program == "program":
                 r["rss"] = rss_mb(app.pid)
             return r
         finally:
@@ -530,20 +555,26 @@ def wayland_rows(args, program, x11_still, attempt_failed):
     sit = {s.name: s for s in situations(*args.size)}["still"]
     hand = Situation("still hand", "the same hand, no program", program=None,
                      pointer=sit.pointer)
-    runs = {(n, s.name): [] for n in names for s in (sit, hand)}
+    client = Situation("still client", "the same hand and an ordinary client drawing",
+                       program="client", pointer=sit.pointer)
+    kinds = (sit, hand, client)
+    runs = {(n, s.name): [] for n in names for s in kinds}
     for _ in range(args.rounds):
         for n in names:
-            for s in (sit, hand):
+            for s in kinds:
+                if s is client and n not in CLIENT_ROWS:
+                    continue
                 try:
                     runs[(n, s.name)].append(measure_wayland(n, s, args, program))
                 except (RuntimeError, AssertionError, OSError) as e:
                     attempt_failed("%s %s: %s" % (n, s.name, e))
-    print("on Wayland compositors, at the same size, over a native window filling the output:")
-    print("%-20s %8s %8s %8s %8s %10s %8s %6s %12s %12s" % (
-        "situation", "program", "x X11", "comp", "extra", "XWayland", "XW extra", "RSS MB",
-        "commits/s", "max damage"))
+    print("on Wayland compositors, at the same size, over a native window filling the output"
+          " (client: weston-smoke instead of the program, its CPU in \"program\"):")
+    print("%-20s %8s %8s %8s %8s %8s %10s %8s %6s %12s %12s" % (
+        "situation", "program", "x X11", "comp", "extra", "beyond", "XWayland", "XW extra",
+        "RSS MB", "commits/s", "max damage"))
     for n in names:
-        rows, bare = runs[(n, "still")], runs[(n, "still hand")]
+        rows, bare, other = (runs[(n, s.name)] for s in kinds)
         damage = {}
         try:
             damage = measure_wayland(n, sit, args, program, damage=True)
@@ -551,32 +582,51 @@ def wayland_rows(args, program, x11_still, attempt_failed):
             attempt_failed("%s still (damage): %s" % (n, e))
         areas = damage.get("areas") or []
         output = args.size[0] * args.size[1]
-        for label, rs in (("still", rows), ("still hand", bare)):
+
+        def extra_of(rs, key):
+            if not rs or not bare or med(rs, key) is None or med(bare, key) is None:
+                return None
+            return med(rs, key) - med(bare, key)
+
+        client_extra = extra_of(other, "comp")
+        for s, rs in zip(kinds, (rows, bare, other)):
+            label = "%s %s" % (n, s.name)
+            if s is client and n not in CLIENT_ROWS:
+                continue
             if not rs:
-                print("%-20s no measurement" % ("%s %s" % (n, label)))
+                print("%-20s no measurement" % label)
                 continue
             pr = med(rs, "program")
-            comp, xw = med(rs, "comp"), med(rs, "xwayland")
-            extra = comp - med(bare, "comp") if pr is not None and bare else None
-            xw_extra = xw - med(bare, "xwayland") if pr is not None and bare and xw is not None \
-                and med(bare, "xwayland") is not None else None
-            print("%-20s %8s %8s %8.2f %8s %10s %8s %6s %12s %12s" % (
-                "%s %s" % (n, label), "%.2f" % pr if pr is not None else "-",
-                "%.2f" % (pr / x11_still) if pr is not None and x11_still else "-", comp,
+            extra = extra_of(rs, "comp") if s is not hand else None
+            beyond = extra - client_extra if s is sit and extra is not None and \
+                client_extra is not None else None
+            xw_extra = extra_of(rs, "xwayland") if s is not hand else None
+            mine = s is sit
+            print("%-20s %8s %8s %8.2f %8s %8s %10s %8s %6s %12s %12s" % (
+                label, "%.2f" % pr if pr is not None else "-",
+                "%.2f" % (pr / x11_still) if mine and x11_still else "-", med(rs, "comp"),
                 "%.2f" % extra if extra is not None else "-",
-                "%.2f" % xw if xw is not None else "-",
+                "%.2f" % beyond if beyond is not None else "-",
+                "%.2f" % med(rs, "xwayland") if med(rs, "xwayland") is not None else "-",
                 "%.2f" % xw_extra if xw_extra is not None else "-",
-                "%.0f" % med(rs, "rss") if pr is not None else "-",
-                "%.1f" % (len(areas) / damage["span"]) if pr is not None and damage else "-",
-                "%d px" % max(areas) if pr is not None and areas else "-"))
-            if pr is None:
+                "%.0f" % med(rs, "rss") if mine else "-",
+                "%.1f" % (len(areas) / damage["span"]) if mine and damage else "-",
+                "%d px" % max(areas) if mine and areas else "-"))
+            if not mine:
                 continue
             if x11_still:
                 checks.append((pr <= WAYLAND_RATIO_TARGET * x11_still,
                                "%s still: program %.2f %% of a core, %.2f times its X11 figure "
                                "%.2f %% (target <= %g times)" % (
                                    n, pr, pr / x11_still, x11_still, WAYLAND_RATIO_TARGET)))
-            if extra is not None:
+            checks.append((med(rs, "rss") <= RSS_TARGET_MB, "%s still: RSS %.0f MB (target <= %d "
+                           "MB)" % (n, med(rs, "rss"), RSS_TARGET_MB)))
+            if beyond is not None:
+                checks.append((beyond <= WAYLAND_EXTRA_TARGET,
+                               "%s still: the compositor's extra %.2f %% of a core, %.2f %% beyond "
+                               "an ordinary client's %.2f %% (target <= %g %% beyond)" % (
+                                   n, extra, beyond, client_extra, WAYLAND_EXTRA_TARGET)))
+            elif extra is not None and n not in CLIENT_ROWS:
                 checks.append((extra <= WAYLAND_EXTRA_TARGET,
                                "%s still: the compositor's extra %.2f %% of a core (target <= "
                                "%g %%)" % (n, extra, WAYLAND_EXTRA_TARGET)))

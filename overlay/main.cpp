@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
   // The program draws no GL; without this Qt's xcb platform loads its GLX
   // integration and with it the GL driver (Mesa's LLVM alone is tens of MB).
   if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+  // Likewise on Qt's wayland platform: a widget's window that may one day
+  // hold GL makes it set up EGL, which loads the GL driver (about 50 MB).
+  QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 #endif
 
   QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -8,70 +8,103 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <memory>
 #include <utility>
 
 #include <QtWaylandClient/private/qwaylanddisplay_p.h>
 #include <QtWaylandClient/private/qwaylandshm_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include "overlay/platform/frame_canvas.h"
 #include "overlay/platform/wayland/layer_shell.h"
+#include "overlay/platform/wayland/shm_buffers.h"
+#include "viewporter-client-protocol.h"
 
 namespace orv {
 
 namespace {
 
-// Two buffers in one shared-memory pool, drawn in turn: a frame draws into
-// one the compositor has let go (released) and owes it every box changed
-// since it was last drawn, this frame's and those the other took meanwhile.
-// When the compositor holds both, the frame waits for the next one (its boxes
-// stay owed). Qt's own repainting of the window is switched off.
+using QtWaylandClient::QWaylandDisplay;
+using QtWaylandClient::QWaylandWindow;
+
+// The compositor's globals the pusher needs beyond Qt's: bound once, on Qt's
+// own registry.
+struct Globals {
+  wl_subcompositor* subcompositor = nullptr;
+  wp_viewporter* viewporter = nullptr;  // null where the compositor has none
+};
+
+const Globals& globals(QWaylandDisplay& display) {
+  static Globals g = [&display] {
+    Globals found;
+    for (const QWaylandDisplay::RegistryGlobal& r : display.globals()) {
+      if (r.interface == QLatin1String("wl_subcompositor"))
+        found.subcompositor = static_cast<wl_subcompositor*>(
+            wl_registry_bind(r.registry, r.id, &wl_subcompositor_interface, 1));
+      if (r.interface == QLatin1String("wp_viewporter"))
+        found.viewporter = static_cast<wp_viewporter*>(
+            wl_registry_bind(r.registry, r.id, &wp_viewporter_interface, 1));
+    }
+    return found;
+  }();
+  return g;
+}
+
+// The frames of a layer surface drawn in a small surface of their own, a
+// subsurface placed over the companion's boxes; the layer surface itself
+// shows one transparent pixel stretched over the output (wp_viewporter). A
+// compositor that repaints its whole output at every frame (a software one
+// without buffer age, as KWin nested on X11) then blends only that small
+// surface, not a desktop-sized one, and a frame's buffers are as large as the
+// companion. Two buffers drawn in turn: a frame draws, from transparent, in
+// one the compositor has released; while it holds both, the frame waits.
+// Qt's own repainting of the window is switched off.
 class LayerFramePush final : public FramePush, public QObject {
  public:
   LayerFramePush(QWidget& w, PaintFrame paint) : window_(w), paint_(std::move(paint)) {
     window_.setUpdatesEnabled(false);
     window_.windowHandle()->installEventFilter(this);
   }
-  ~LayerFramePush() override { drop(); }
+  ~LayerFramePush() override {
+    end_painters();
+    drop_surfaces();
+  }
 
   void push(const RepaintBoxes& boxes) override {
-    const RepaintBoxes r = boxes.intersected(window_.rect());
-    last_ = r;
-    for (Buffer& b : buffers_) b.owed.add(r);
-    QtWaylandClient::QWaylandWindow* handle = platform_window();
+    last_ = boxes;
+    QWaylandWindow* handle = platform_window();
     wl_surface* surface = handle ? handle->wlSurface() : nullptr;
     if (!surface) return;
-    if (surface != surface_) adopt(surface);
-    if (!configured_) return;
+    if (surface != parent_) adopt(handle, surface);
+    if (!configured_ || !sub_) return;
     const int scale = handle->scale();
-    const QSize size = window_.size() * scale;
-    if (size != size_ || scale != scale_) {
-      // New buffers hold nothing: all that is drawn is owed.
-      make(handle, size, scale);
-      for (Buffer& b : buffers_) {
-        b.owed = drawn_;
-        b.owed.add(r);
-      }
+    if (scale != base_scale_ || window_.size() != base_size_) show_nothing(handle, scale);
+    const QRect box = boxes.intersected(window_.rect()).bounding_rect();
+    if (box.isEmpty()) {
+      wl_surface_attach(child_, nullptr, 0, 0);
+      wl_surface_commit(child_);
+      wl_surface_commit(parent_);
+      return;
     }
-    drawn_ = r;
-    Buffer* b = free_buffer();
-    if (!b || b->owed.empty()) return;
-    QPainter& p = b->painter;
-    for (const QRect& part : b->owed) clear_pixels(b->image, scaled(part, scale));
-    p.setTransform(QTransform::fromScale(scale, scale));
-    paint_(p);
-    wl_surface_attach(surface, b->buffer, 0, 0);
-    for (const QRect& part : b->owed) {
-      const QRect d = scaled(part, scale);
-      wl_surface_damage_buffer(surface, d.x(), d.y(), d.width(), d.height());
-    }
-    wl_surface_commit(surface);
-    b->held = true;
-    b->owed = RepaintBoxes();
-    shown_ = b;
+    const QSize device = QSize(roomy(box.width()), roomy(box.height())) * scale;
+    if (!buffers_ || scale != scale_ || !fits(buffers_->size(), device))
+      make(handle, device, scale);
+    Frame* f = free_frame();
+    if (!f) return;
+    // Nothing was drawn beyond the box the buffer was last drawn for.
+    clear_pixels(f->image, QRect(QPoint(), f->drawn));
+    f->drawn = box.size() * scale;
+    f->painter.setTransform(QTransform().scale(scale, scale).translate(-box.x(), -box.y()));
+    paint_(f->painter);
+    wl_surface_attach(child_, buffers_->buffer(index(f)), 0, 0);
+    wl_surface_set_buffer_scale(child_, scale);
+    wl_surface_damage_buffer(child_, 0, 0, f->image.width(), f->image.height());
+    wl_surface_commit(child_);
+    wl_subsurface_set_position(sub_, box.x(), box.y());
+    wl_surface_commit(parent_);
+    f->held = true;
+    shown_ = f;
   }
 
   bool eventFilter(QObject*, QEvent* e) override {
@@ -79,10 +112,10 @@ class LayerFramePush final : public FramePush, public QObject {
     // configured it, and again after each configure: the second is the
     // surface's first chance to take a buffer.
     if (e->type() == QEvent::Expose && window_.windowHandle()->isExposed()) {
-      QtWaylandClient::QWaylandWindow* handle = platform_window();
+      QWaylandWindow* handle = platform_window();
       wl_surface* surface = handle ? handle->wlSurface() : nullptr;
-      if (surface != surface_) {
-        adopt(surface);
+      if (surface != parent_) {
+        adopt(handle, surface);
       } else if (!configured_) {
         configured_ = true;
         push(last_);
@@ -92,16 +125,23 @@ class LayerFramePush final : public FramePush, public QObject {
   }
 
  private:
-  struct Buffer {
-    wl_buffer* buffer = nullptr;
-    QImage image;
-    QPainter painter;
+  struct Frame {
+    QImage image;       // the buffer's pixels
+    QPainter painter;   // open on the image while it has pixels
+    QSize drawn;        // the box it was last drawn for, from its top-left corner
     bool held = false;  // the compositor still reads it
-    RepaintBoxes owed;  // what changed since it was last drawn
   };
 
-  QtWaylandClient::QWaylandWindow* platform_window() const {
-    return static_cast<QtWaylandClient::QWaylandWindow*>(window_.windowHandle()->handle());
+  QWaylandWindow* platform_window() const {
+    return static_cast<QWaylandWindow*>(window_.windowHandle()->handle());
+  }
+
+  int index(const Frame* f) const { return static_cast<int>(f - frames_.data()); }
+
+  // Large enough, and not so large that most of what is blended is empty.
+  static bool fits(QSize have, QSize need) {
+    return have.width() >= need.width() && have.height() >= need.height() &&
+           have.width() * have.height() <= 4 * need.width() * need.height();
   }
 
   // A new surface (the first, or one made again) takes no buffer before the
@@ -110,79 +150,94 @@ class LayerFramePush final : public FramePush, public QObject {
   // says (a layer surface counts as exposed from the start). Where that came
   // before the surface was seen here, a while later counts as configured:
   // the compositor configures a new layer surface at once.
-  void adopt(wl_surface* surface) {
-    surface_ = surface;
+  void adopt(QWaylandWindow* handle, wl_surface* surface) {
+    drop_surfaces();
+    parent_ = surface;
     configured_ = false;
+    base_scale_ = 0;
+    if (!surface) return;
     QTimer::singleShot(CONFIGURED_WITHIN_MS, this, [this, surface] {
-      if (surface != surface_ || configured_) return;
+      if (surface != parent_ || configured_) return;
       configured_ = true;
       push(last_);
     });
-    for (Buffer& b : buffers_) {
-      // The surface they were attached to is gone: KWin lets go of its
-      // buffers without saying so. All that is drawn is owed.
-      b.held = false;
-      b.owed = drawn_;
-      b.owed.add(last_);
-    }
+    const Globals& g = globals(*handle->display());
+    if (!g.subcompositor) return;
+    wl_compositor* compositor = handle->display()->compositor()->object();
+    child_ = wl_compositor_create_surface(compositor);
+    // Presses go through it to the layer, whose input region is the cores.
+    wl_region* none = wl_compositor_create_region(compositor);
+    wl_surface_set_input_region(child_, none);
+    wl_region_destroy(none);
+    sub_ = wl_subcompositor_get_subsurface(g.subcompositor, child_, parent_);
+    if (g.viewporter) viewport_ = wp_viewporter_get_viewport(g.viewporter, parent_);
+    // The surface they were attached to is gone: KWin lets go of its
+    // buffers without saying so.
+    for (Frame& f : frames_) f.held = false;
   }
 
-  static QRect scaled(const QRect& r, int scale) {
-    return QRect(r.topLeft() * scale, r.size() * scale);
+  // The layer's own pixels: one transparent pixel stretched over the window,
+  // or, where the compositor cannot stretch, a buffer as large as the window
+  // that is never written (its memory file's pages read as zero and hold no
+  // memory of the program's).
+  void show_nothing(QWaylandWindow* handle, int scale) {
+    const QSize size = viewport_ ? QSize(scale, scale) : window_.size() * scale;
+    base_ =
+        std::make_unique<ShmBuffers>(handle->display()->shm()->object(), size, 1, nullptr, nullptr);
+    if (!base_->valid()) return;
+    if (viewport_) wp_viewport_set_destination(viewport_, window_.width(), window_.height());
+    wl_surface_attach(parent_, base_->buffer(0), 0, 0);
+    wl_surface_set_buffer_scale(parent_, scale);
+    wl_surface_damage_buffer(parent_, 0, 0, size.width(), size.height());
+    wl_surface_commit(parent_);
+    base_scale_ = scale;
+    base_size_ = window_.size();
   }
 
-  static void released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->held = false; }
-
-  Buffer* free_buffer() {
+  Frame* free_frame() {
     // The one not shown last first: it is the older.
-    for (Buffer& b : buffers_)
-      if (&b != shown_ && !b.held) return &b;
+    for (Frame& f : frames_)
+      if (&f != shown_ && !f.held) return &f;
     return shown_ && !shown_->held ? shown_ : nullptr;
   }
 
-  void make(QtWaylandClient::QWaylandWindow* handle, QSize size, int scale) {
-    drop();
-    const int stride = size.width() * 4;
-    bytes_ = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
-    const int fd = memfd_create("orvalune-frames", MFD_CLOEXEC);
-    if (fd < 0) return;
-    if (ftruncate(fd, static_cast<off_t>(2 * bytes_)) == 0) {
-      void* at = mmap(nullptr, 2 * bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-      if (at != MAP_FAILED) {
-        pixels_ = static_cast<uchar*>(at);
-        wl_shm_pool* pool = wl_shm_create_pool(handle->display()->shm()->object(), fd,
-                                               static_cast<int32_t>(2 * bytes_));
-        for (size_t i = 0; i < buffers_.size(); ++i) {
-          Buffer& b = buffers_[i];
-          b.buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(i * bytes_), size.width(),
-                                               size.height(), stride, WL_SHM_FORMAT_ARGB8888);
-          wl_buffer_add_listener(b.buffer, &LISTENER, &b);
-          b.image = QImage(pixels_ + i * bytes_, size.width(), size.height(), stride,
-                           QImage::Format_ARGB32_Premultiplied);
-          b.image.fill(Qt::transparent);
-          b.painter.begin(&b.image);
-        }
-        wl_shm_pool_destroy(pool);
-      }
-    }
-    close(fd);
-    size_ = size;
+  static void released(void* data, wl_buffer*) { static_cast<Frame*>(data)->held = false; }
+
+  void make(QWaylandWindow* handle, QSize size, int scale) {
+    end_painters();
+    void* data[] = {&frames_[0], &frames_[1]};
+    buffers_ = std::make_unique<ShmBuffers>(handle->display()->shm()->object(), size,
+                                            static_cast<int>(frames_.size()), &LISTENER, data);
     scale_ = scale;
+    if (!buffers_->valid()) {
+      buffers_.reset();
+      return;
+    }
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      Frame& f = frames_[i];
+      f.image = QImage(buffers_->pixels(static_cast<int>(i)), size.width(), size.height(),
+                       size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+      f.painter.begin(&f.image);
+      f.drawn = QSize();
+      f.held = false;
+    }
+    shown_ = nullptr;
   }
 
-  void drop() {
-    for (Buffer& b : buffers_) {
-      if (b.painter.isActive()) b.painter.end();
-      b.image = QImage();
-      if (b.buffer) wl_buffer_destroy(b.buffer);
-      b.buffer = nullptr;
-      b.held = false;
-      b.owed = RepaintBoxes();
+  void end_painters() {
+    for (Frame& f : frames_) {
+      if (f.painter.isActive()) f.painter.end();
+      f.image = QImage();
     }
-    if (pixels_) munmap(pixels_, 2 * bytes_);
-    pixels_ = nullptr;
-    shown_ = nullptr;
-    size_ = QSize();
+  }
+
+  void drop_surfaces() {
+    if (sub_) wl_subsurface_destroy(sub_);
+    if (viewport_) wp_viewport_destroy(viewport_);
+    if (child_) wl_surface_destroy(child_);
+    sub_ = nullptr;
+    viewport_ = nullptr;
+    child_ = nullptr;
   }
 
   static const wl_buffer_listener LISTENER;
@@ -190,15 +245,18 @@ class LayerFramePush final : public FramePush, public QObject {
 
   QWidget& window_;
   PaintFrame paint_;
-  std::array<Buffer, 2> buffers_;
-  Buffer* shown_ = nullptr;  // the buffer attached last
-  uchar* pixels_ = nullptr;
-  size_t bytes_ = 0;
-  QSize size_;
+  std::array<Frame, 2> frames_;
+  Frame* shown_ = nullptr;               // the frame attached last
+  std::unique_ptr<ShmBuffers> buffers_;  // the frames' pixels
   int scale_ = 0;
-  wl_surface* surface_ = nullptr;
-  bool configured_ = false;  // the compositor configured surface_
-  RepaintBoxes drawn_;       // what holds pixels now
+  std::unique_ptr<ShmBuffers> base_;  // the layer's own transparent pixels
+  int base_scale_ = 0;
+  QSize base_size_;
+  wl_surface* parent_ = nullptr;  // the layer surface, Qt's
+  wl_surface* child_ = nullptr;
+  wl_subsurface* sub_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  bool configured_ = false;  // the compositor configured parent_
   RepaintBoxes last_;        // what the last frame asked for
 };
 

@@ -8,8 +8,8 @@
 #include <QtPlugin>
 
 #include "overlay/platform/popup_surface.h"
+#include "overlay/platform/wayland/compositor_offers.h"
 #include "overlay/platform/wayland/layer_shell_integration.h"
-#include "overlay/platform/wayland/layer_shell_offered.h"
 #include "overlay/platform/wayland/wayland_session.h"
 
 Q_IMPORT_PLUGIN(LayerShellIntegrationPlugin)
@@ -57,9 +57,17 @@ bool choose_layer_shell() {
   const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
   if (!chosen.isEmpty() && !chosen.startsWith("wayland")) return false;
   if (qEnvironmentVariableIsSet("QT_WAYLAND_SHELL_INTEGRATION")) return false;
-  if (!compositor_offers_layer_shell()) return false;
+  const CompositorOffers offers = compositor_offers();
+  if (!offers.layer_shell) return false;
   if (chosen.isEmpty()) qputenv("QT_QPA_PLATFORM", "wayland");
   qputenv("QT_WAYLAND_SHELL_INTEGRATION", LAYER_SHELL_INTEGRATION);
+  // At the first window it shows, Qt asks whether it could draw windows'
+  // frames itself, which sets up EGL and loads the GL driver (about 50 MB)
+  // into a program that draws no GL. Where the compositor offers to frame
+  // windows, Qt leaves the program's windows to it (KWin and sway frame them),
+  // so the question is not asked there.
+  if (offers.window_frames && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
   return true;
 }
 
