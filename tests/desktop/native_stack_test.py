@@ -436,15 +436,25 @@ class Run:
         """Opens the popup with a right press on `core` and clicks its button,
         which turns the companion on or off; returns where the orb was then.
         (While the popup is open the orb goes on following the pointer: it is
-        let come to rest beside the button first.)"""
-        wait_out_menu_gap()
+        let come to rest beside the button first, one orb again.) The gap the
+        program keeps between two popups must have passed."""
+        if on:
+            # Switched off it stays where it is: the pointer comes onto it first,
+            # as people move onto what they then click.
+            self.s.move(self.d, *core)
+            time.sleep(0.1)
         opened = time.monotonic()
         self.press(3, core, 0.15)
         button = self.d.wait_for(lambda: self.popup_button(core), 5, "the popup at %s" % (core,))
         self.popup_spans.append([opened, None])
-        self.s.move(self.d, *button)
-        last, seen, end = None, None, time.time() + 3
-        while time.time() < end and not (seen and last and orb.dist(seen, last) <= 1):
+        # Moves of a pixel keep it from setting out on patrol while the pair,
+        # split by the pointer's jump, merges again.
+        last, seen, k = None, None, 0
+        merged, end = time.time() + 1.5, time.time() + 4
+        while time.time() < end and not (time.time() > merged and seen and last and
+                                         orb.dist(seen, last) <= 1):
+            k ^= 1
+            self.s.move(self.d, button[0] + k, button[1])
             last, seen = seen, orb.ringed_centre(self.d.screenshot())
         self.press(1, button, 0.1)
         self.d.wait_for(lambda: not popup_near(self.d.screenshot(), core), 3, "the popup to close")
@@ -455,7 +465,9 @@ class Run:
 
     def check_off_passes_clicks(self):
         # Room below it for the popup and, as the orb follows the pointer on
-        # its button, for the orb and its glow below that.
+        # its button, for the orb and its glow below that. (The gap between
+        # popups waited out first: a resting orb soon sets out on patrol.)
+        wait_out_menu_gap()
         at = self.rest_orb((POPUP_W + OFFSET[0] + GLOW + 20, POPUP_H + OFFSET[1] + GLOW + 20))
         seen = self.switch(tuple(map(int, map(round, at))), False)
         assert seen, "no orb beside the open popup"
@@ -471,6 +483,7 @@ class Run:
                 lost.append("%s at %s" % ("left" if button == 1 else "right", at))
         # Back on, from the core it left where it was switched off.
         try:
+            wait_out_menu_gap()
             self.switch(core, True)
             stays_off = ""
         except AssertionError as e:
