@@ -3,7 +3,7 @@ unplugged and rescaled under it, over a NATIVE Wayland window
 (orv-native-window) on the first output, which has the keyboard: sway on its
 X11 backend (wayland.SwayOnX), whose outputs can be unplugged, and KWin nested
 with three outputs (kwin.KWinOutputs), which makes its outputs at the start
-only and cannot be told another scale without kscreen. Each output is read on
+only and whose outputs' scale nothing here sets. Each output is read on
 its own, in its device pixels. In turn:
 
   drawn on a new one  an output plugged in beside the first: the orb, on
@@ -86,8 +86,8 @@ STACKS = [
     Stack("sway", SwayOnX(), "sway"),
     Stack("kwin", KWinOutputs(), "KDE", cannot={
         "drawn on a new one": NO_NEW_OUTPUT,
-        "rescaled crisp": "no way here to rescale a nested KWin output (kscreen-doctor is "
-                          "not installed)",
+        "rescaled crisp": "nothing here sets a nested KWin output's scale (kscreen-doctor "
+                          "5.27 crashes on it)",
         "popup on it": "it is made on the output rescaled"}),
 ]
 
