@@ -46,7 +46,6 @@ is known of it, not mended yet).
 """
 
 import math
-import os
 import random
 import subprocess
 import sys
@@ -60,7 +59,7 @@ from stack_checks import Cannot, live_checks, verdict
 from host_input import HostInput
 from key_window import KeyWindow
 from kwin import KWin
-from native_window import NativeWindow
+from native_window import session_window
 from patrol import strike_chord
 from popup import POPUP_H, POPUP_W, popup_near, wait_out_menu_gap
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
@@ -259,17 +258,8 @@ class Run:
 
     # --- the desktop ---------------------------------------------------------
     def start_desktop(self):
-        d = self.d
-        for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
-            d.env[var] = os.path.join(d.tmp, var.lower())
-            os.makedirs(d.env[var], exist_ok=True)
-        if not d.bus:
-            d.start_dbus()
-        d.env["XDG_CURRENT_DESKTOP"] = self.stack.desktop
-        self.user = NativeWindow(d)
-        d.wait_for(lambda: self.user.size == (W, H), 10, "the native window to fill the output")
-        d.wait_for(self.user.has_focus, 10, "the native window to have the keyboard")
-        self.s.move(d, *POINTER)
+        self.user = session_window(self.d, self.stack.desktop, (W, H))
+        self.s.move(self.d, *POINTER)
 
     # --- the checks --------------------------------------------------------
     def check_shows(self):

@@ -78,3 +78,20 @@ class NativeWindow:
     def has_focus(self):
         changes = self.focus_changes()
         return bool(changes) and changes[-1] == "in"
+
+
+def session_window(d, desktop, size):
+    """The desktop `d` made a session as a desktop starts one (a home and
+    config folders of its own, a session bus, XDG_CURRENT_DESKTOP=`desktop`),
+    and a NativeWindow opened in it, once it fills the output (`size`) and has
+    the keyboard."""
+    for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+        d.env[var] = os.path.join(d.tmp, var.lower())
+        os.makedirs(d.env[var], exist_ok=True)
+    if not d.bus:
+        d.start_dbus()
+    d.env["XDG_CURRENT_DESKTOP"] = desktop
+    user = NativeWindow(d)
+    d.wait_for(lambda: user.size == size, 10, "the native window to fill the output")
+    d.wait_for(user.has_focus, 10, "the native window to have the keyboard")
+    return user

@@ -3,7 +3,7 @@ unplugged and rescaled under it, over a NATIVE Wayland window
 (orv-native-window) on the first output, which has the keyboard: sway on its
 X11 backend (wayland.SwayOnX), whose outputs can be unplugged, and KWin nested
 with three outputs (kwin.KWinOutputs), which makes its outputs at the start
-only and cannot be told another scale without kscreen. Each output is read on
+only and whose outputs' scale nothing here sets. Each output is read on
 its own, in its device pixels. In turn:
 
   drawn on a new one  an output plugged in beside the first: the orb, on
@@ -47,7 +47,7 @@ import orb  # noqa: E402
 import stack_checks  # noqa: E402
 from key_window import KeyWindow  # noqa: E402
 from kwin import KWinOutputs  # noqa: E402
-from native_window import NativeWindow  # noqa: E402
+from native_window import session_window  # noqa: E402
 from popup import popup_near  # noqa: E402
 from stack_checks import live_checks, verdict  # noqa: E402
 from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y  # noqa: E402
@@ -86,8 +86,8 @@ STACKS = [
     Stack("sway", SwayOnX(), "sway"),
     Stack("kwin", KWinOutputs(), "KDE", cannot={
         "drawn on a new one": NO_NEW_OUTPUT,
-        "rescaled crisp": "no way here to rescale a nested KWin output (kscreen-doctor is "
-                          "not installed)",
+        "rescaled crisp": "nothing here sets a nested KWin output's scale (kscreen-doctor "
+                          "5.27 crashes on it)",
         "popup on it": "it is made on the output rescaled"}),
 ]
 
@@ -346,17 +346,9 @@ class Run:
 
     def run(self):
         d = self.d
-        for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
-            d.env[var] = os.path.join(d.tmp, var.lower())
-            os.makedirs(d.env[var], exist_ok=True)
-        if not d.bus:
-            d.start_dbus()
-        d.env["XDG_CURRENT_DESKTOP"] = self.stack.desktop
         # The native window opens on the output the pointer is on.
         self.s.move(d, *POINTER)
-        self.user = NativeWindow(d)
-        d.wait_for(lambda: self.user.size == (W, H), 10, "the native window to fill the output")
-        d.wait_for(self.user.has_focus, 10, "the native window to have the keyboard")
+        self.user = session_window(d, self.stack.desktop, (W, H))
         d.start()
         self.orb_on(self.s.output, 10, "at the start")
         for name, check in live_checks(self):

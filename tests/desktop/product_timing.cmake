@@ -59,7 +59,7 @@ function(orv_product_timing)
   _orv_read_constants(overlay/model/motion.h
     CURSOR_OFFSET_X CURSOR_OFFSET_Y PATROL_IDLE_MS ROUTE_INSET)
   _orv_read_constants(overlay/ui/watcher.h
-    BUBBLE_SHOW_MS MENU_GAP_MS SCAN_INTERVAL_MS STATE_HOLD_ALERT_SEC)
+    BUBBLE_MAX_W BUBBLE_SHOW_MS MENU_GAP_MS SCAN_INTERVAL_MS STATE_HOLD_ALERT_SEC)
   _orv_read_constants(overlay/ui/hard_key_watcher.h POLL_MS)
   # Every @NAME@ of the template must have been read above: an empty one would
   # leave the module without its value.

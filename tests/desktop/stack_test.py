@@ -48,7 +48,7 @@ from stack_checks import Cannot, live_checks, verdict
 from key_window import KeyWindow
 from pointer import HeldPointer
 from popup import POPUP_H, POPUP_W, popup_text_extent
-from timing import CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
+from timing import BUBBLE_MAX_W, CURSOR_OFFSET_X, CURSOR_OFFSET_Y, PATROL_IDLE_MS
 from wayland import BACKGROUND, Sway, Weston
 
 OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
@@ -300,9 +300,11 @@ class Run:
     def check_desktop_around(self):
         self.core()
         shot = self.d.screenshot(self.stack.name + "_following")
-        # Around the companion and where its bubble goes.
+        # Around the companion and where its bubble goes: that starts 12 px
+        # left of the orb, and is as wide as its text (BUBBLE_MAX_W at the
+        # most, the longest lines) with 9 px on each side, and its outline.
         cx, cy = POINTER[0] + OFFSET[0], POINTER[1] + OFFSET[1]
-        bad = self.differing(shot, 23, (cx - 300, cy - 200, cx + 300, cy + 60))
+        bad = self.differing(shot, 23, (cx - 300, cy - 200, cx - 12 + BUBBLE_MAX_W + 20, cy + 60))
         assert not bad, "%d sampled pixels away from the companion differ from the desktop, " \
             "e.g. at %s: %s instead of %s (the user's window shows %s)" % (
                 len(bad), bad[0], shot.pixel(*bad[0]), self.baseline.pixel(*bad[0]),
