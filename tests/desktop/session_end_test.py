@@ -18,7 +18,7 @@ import sys
 
 from desk import Desktop
 from kwin import KWin
-from native_window import NativeWindow
+from native_window import session_window
 from patrol import CHORD, strike_chord
 from wayland import Sway
 
@@ -39,14 +39,7 @@ def main():
     name = (sys.argv[1:] or [os.environ.get("ORV_STACK")])[0]
     session, desktop, as_state = STACKS[name]
     with Desktop(W, H, session=session()) as d:
-        for var in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
-            d.env[var] = os.path.join(d.tmp, var.lower())
-            os.makedirs(d.env[var], exist_ok=True)
-        if not d.bus:
-            d.start_dbus()
-        d.env["XDG_CURRENT_DESKTOP"] = desktop
-        user = NativeWindow(d)
-        d.wait_for(user.has_focus, 10, "the native window to have the keyboard")
+        user = session_window(d, desktop, (W, H))
         for sig in SIGNALS:
             d.start()
             # Heard through the compositor: the chord is bound.
