@@ -64,15 +64,16 @@ int main(int argc, char** argv) {
   // compositor offers layer-shell the layers are layer surfaces; elsewhere
   // (GNOME, weston) a Wayland session runs the companion through XWayland,
   // unless the user chose a platform.
-  if (!orv::choose_layer_shell() && orv::wayland_session() &&
-      !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+  const bool layer_shell = orv::choose_layer_shell();
+  if (!layer_shell && orv::wayland_session() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "xcb");
   // The program draws no GL; without this Qt's xcb platform loads its GLX
   // integration and with it the GL driver (Mesa's LLVM alone is tens of MB).
   if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
-  // Likewise on Qt's wayland platform: a widget's window that may one day
-  // hold GL makes it set up EGL, which loads the GL driver (about 50 MB).
-  QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+  // Likewise on Qt's wayland platform, which has no such choice: a widget's
+  // window that may one day hold GL makes it set up EGL, which loads the GL
+  // driver (about 50 MB).
+  if (layer_shell) QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 #endif
 
   QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -1,17 +1,21 @@
 """The program draws no GL, so it loads no GL integration (and with it no GL
-driver, tens of MB) unless the user asked for one through QT_XCB_GL_INTEGRATION."""
+driver, tens of MB) unless the user asked for one through QT_XCB_GL_INTEGRATION:
+on X11, and on a Wayland compositor where it is a native client (sway), where
+Qt's wayland platform would set up EGL for any window that might hold GL."""
 
 import sys
 import time
 
 import orb
 from desk import Desktop
+from wayland import Sway
 
 GLX = "qxcb-glx-integration"
-# (what the user set, whether Qt's GLX integration may be loaded)
+# (the desktop's session, what the user set, whether Qt's GLX integration may be loaded)
 CASES = [
-    ({}, False),
-    ({"QT_XCB_GL_INTEGRATION": "xcb_glx"}, True),
+    (None, {}, False),
+    (None, {"QT_XCB_GL_INTEGRATION": "xcb_glx"}, True),
+    (Sway, {}, False),
 ]
 
 
@@ -21,8 +25,8 @@ def mapped(pid):
 
 
 def main():
-    for env, loaded in CASES:
-        with Desktop(640, 480) as d:
+    for session, env, loaded in CASES:
+        with Desktop(640, 480, session=session() if session else None) as d:
             d.start(extra_env=env)
             # Its windows made and the first frames painted.
             d.wait_for(lambda: orb.find(d.screenshot()), 10, "the orb (%s)" % env)
@@ -32,8 +36,8 @@ def main():
                 # Nothing is to load: a fixed look at the frames after the first.
                 time.sleep(0.5)
                 maps = mapped(d.proc.pid)
-                assert GLX not in maps, env
-                assert "swrast_dri" not in maps and "libLLVM" not in maps, env
+                assert GLX not in maps, (session, env)
+                assert "swrast_dri" not in maps and "libLLVM" not in maps, (session, env)
     print("ok")
 
 
