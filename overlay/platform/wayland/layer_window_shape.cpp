@@ -29,7 +29,10 @@ class LayerWindowShape final : public WindowShape, public QObject {
         sent_to_ = emptied_ = nullptr;  // a new surface may have the old one's address
         send();
       });
-    input_ = make_layer_input_popup(*window_.windowHandle(), [this] { send(); });
+    input_ = make_layer_input_popup(*window_.windowHandle(), [this] {
+      sent_to_ = nullptr;  // a new popup may have an old one's address
+      send();
+    });
   }
 
   void follow(const DrawnBounds& companion, bool on, bool) override {
@@ -68,6 +71,7 @@ class LayerWindowShape final : public WindowShape, public QObject {
     wl_surface* surface = input_->surface();
     if (!surface) {
       surface = layer;
+      emptied_ = nullptr;
     } else if (layer != emptied_) {
       set_region(handle, layer, QVector<QRect>());
       emptied_ = layer;
