@@ -68,8 +68,9 @@ OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 # s of patrol before the orb is brought to rest again where it had no room:
 # a third of a leg of the route.
 REST_MOVE_ON = 4
-# s a rest is still to last, at the least, when a press is made at it.
-REST_LEFT = 0.3
+# s a rest is still to last, at the least, when a press is made at it: the
+# orb may have set out up to a shot before it was seen to.
+REST_LEFT = 0.2
 STILL_FOR = 0.15  # s an orb seen within 1.5 px of where it was counts as resting
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
@@ -233,13 +234,14 @@ class Run:
                 now, t = orb.ringed_centre(shot), time.monotonic()
                 last = seen[-1][1] if seen else None
                 seen.append((t, now))
-                # Seen coming to rest, not resting already: a rest about to end
-                # (the patrol sets out PATROL_IDLE_MS after the pointer was
-                # seen, where it is seen only on the core: about when the orb
-                # set out) is no rest to press at.
-                if not set_out and now and last and orb.dist(now, last) > 3:
+                # Seen setting out from under the pointer, not resting already:
+                # where the program sees the pointer only on the core (sway),
+                # the patrol sets out PATROL_IDLE_MS after that, and a rest
+                # about to end is no rest to press at.
+                if not set_out and now and last and orb.dist(now, p) - orb.dist(last, p) > 3:
                     set_out = t
-                if set_out and t - set_out > PATROL_IDLE_MS / 1000 - REST_LEFT:
+                if set_out and not self.stack.pointer and \
+                        t - set_out > PATROL_IDLE_MS / 1000 - REST_LEFT:
                     break
                 # Still for STILL_FOR at least: on the route's slowest legs the
                 # patrol moves 52 px/s, and half that when a loaded machine
