@@ -250,7 +250,7 @@ class Run:
                 # after the pointer's jump onto the core, before it merges: its
                 # ringed centre is no orb's centre, and a press 30 px from it
                 # may be on a core.
-                before = [c for s, c in seen if t - s >= STILL_FOR]
+                before = [c for when, c in seen if t - when >= STILL_FOR]
                 if set_out and now and before and before[-1] and \
                         orb.dist(now, before[-1]) <= 1.5 and \
                         orb.dist(now, rest_at) <= 6 and \
