@@ -69,8 +69,10 @@ OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 # s of patrol before the orb is brought to rest again where it had no room:
 # a third of a leg of the route.
 REST_MOVE_ON = 4
-# s a rest is still to last, at the least, when a press is made at it.
-REST_LEFT = 0.3
+# s a rest is still to last, at the least, when a press is made at it: the
+# orb may have set out up to a shot before it was seen to.
+REST_LEFT = 0.2
+STILL_FOR = 0.15  # s an orb seen within 1.5 px of where it was counts as resting
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
 ASIDE = (300, 600)  # a spot on the native window, mostly far from where the popup opens
@@ -216,26 +218,39 @@ class Run:
                  min(max(int(round(y + vy * ahead)), 1), H - 2))
             if p[0] + OFFSET[0] + room[0] >= W or p[1] + OFFSET[1] + room[1] >= H:
                 continue  # it would rest too near an edge: met further on its way
-            last, k, set_out = None, 0, None
+            # Where it follows the pointer to, kept on the desktop; not where
+            # it came to rest following the pointer from an earlier try, near
+            # enough for its core to touch the pointer at the last moment.
+            rest_at = (min(p[0] + OFFSET[0], W), min(p[1] + OFFSET[1], H))
+            seen, k, set_out = [], 0, None  # seen: (time, centre) of each shot
             end = time.time() + 1.5
             while time.time() < end:
                 k ^= 1
                 self.s.move(self.d, p[0] + k, p[1])
                 shot = self.d.screenshot()
-                now = orb.ringed_centre(shot)
-                # Seen coming to rest, not resting already: a rest about to end
-                # (the patrol sets out PATROL_IDLE_MS after the pointer was
-                # seen, where it is seen only on the core: about when the orb
-                # set out) is no rest to press at.
-                if not set_out and now and last and orb.dist(now, last) > 3:
-                    set_out = time.monotonic()
-                if set_out and time.monotonic() - set_out > PATROL_IDLE_MS / 1000 - REST_LEFT:
+                now, t = orb.ringed_centre(shot), time.monotonic()
+                last = seen[-1][1] if seen else None
+                seen.append((t, now))
+                # Seen setting out from under the pointer, not resting already:
+                # where the program sees the pointer only on the core (sway),
+                # the patrol sets out PATROL_IDLE_MS after that, and a rest
+                # about to end is no rest to press at.
+                if not set_out and now and last and orb.dist(now, p) - orb.dist(last, p) > 3:
+                    set_out = t
+                if set_out and not self.stack.pointer and \
+                        t - set_out > PATROL_IDLE_MS / 1000 - REST_LEFT:
                     break
-                # A split pair holds still too, for a while after the pointer's
-                # jump onto the core, before it merges: its ringed centre is
-                # no orb's centre, and a press 30 px from it may be on a core.
-                if set_out and now and last and orb.dist(now, last) <= 1.5 and \
-                        orb.dist(now, p) <= orb.dist((0, 0), OFFSET) + 6 and \
+                # Still for STILL_FOR at least: on the route's slowest legs the
+                # patrol moves 52 px/s, and half that when a loaded machine
+                # halves the program's frames, less than 1.5 px between two
+                # shots taken quickly. A split pair holds still too, for a while
+                # after the pointer's jump onto the core, before it merges: its
+                # ringed centre is no orb's centre, and a press 30 px from it
+                # may be on a core.
+                before = [c for when, c in seen if t - when >= STILL_FOR]
+                if set_out and now and before and before[-1] and \
+                        orb.dist(now, before[-1]) <= 1.5 and \
+                        orb.dist(now, rest_at) <= 6 and \
                         orb.merged(shot, now):
                     if now[0] + room[0] < W and now[1] + room[1] < H:
                         return now
@@ -246,7 +261,6 @@ class Run:
                     self.s.move(self.d, *ASIDE)
                     time.sleep(PATROL_IDLE_MS / 1000 + REST_MOVE_ON)
                     break
-                last = now
         self.d.screenshot(self.stack.name + "_no_rest")
         raise AssertionError("the orb never rested beside the pointer brought onto its core")
 
