@@ -199,4 +199,14 @@ void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
   if (out[0] == out[1]) out[1].clear();
 }
 
+bool cores_moved(const DrawnBounds& now, const DrawnBounds& sent, double dpr) {
+  constexpr double SLACK = 1.0;  // device pixels
+  if (now.empty != sent.empty || now.core != sent.core) return true;
+  for (int i = 0; i < 2; ++i) {
+    const QPointF d = (now.orbs[i] - sent.orbs[i]) * dpr;
+    if (d.x() * d.x() + d.y() * d.y() > SLACK * SLACK) return true;
+  }
+  return false;
+}
+
 }  // namespace orv

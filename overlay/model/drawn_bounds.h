@@ -60,4 +60,12 @@ void grown_covering_rows(const DrawnBounds& b, double reach, double dpr, int roo
 void each_core_rows(const DrawnBounds& b, double dpr, const QRect& inside,
                     QVector<QRect> (&out)[2]);
 
+// Whether a core of `now` lies more than a device pixel (on a window of `dpr`
+// device pixels per unit) from where it was in `sent`, or the cores changed
+// size or came or went: only then need the region that takes their presses
+// follow. Note: not exact to the pixel: an orb settling on a still pointer,
+// or trailing one that trembles by a pixel, then sends nothing, while the
+// region stays within a pixel of the core.
+bool cores_moved(const DrawnBounds& now, const DrawnBounds& sent, double dpr);
+
 }  // namespace orv

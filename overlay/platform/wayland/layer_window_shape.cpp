@@ -38,6 +38,14 @@ class LayerWindowShape final : public WindowShape, public QObject {
   void follow(const DrawnBounds& companion, bool on, bool) override {
     (void)on;  // switched off, the cores stay: the way back to the popup
     const QRect inside(QPoint(), window_.size());
+    // A still orb breathes and eases by fractions of a pixel: its region
+    // is not made anew each frame for that.
+    if (inside == inside_ && !cores_moved(companion, cores_at_, 1.0)) {
+      send();
+      return;
+    }
+    inside_ = inside;
+    cores_at_ = companion;
     each_core_rows(companion, 1.0, inside, core_rows_);
     cores_.clear();  // keeps the room
     for (const QVector<QRect>& rows : core_rows_)
@@ -98,6 +106,8 @@ class LayerWindowShape final : public WindowShape, public QObject {
   QWidget& window_;
   QVector<QRect> core_rows_[2];
   QVector<QRect> cores_, sent_;
+  QRect inside_;          // the window's size the cores were found in
+  DrawnBounds cores_at_;  // the companion they were found for
   wl_surface* sent_to_ = nullptr;
   wl_surface* emptied_ = nullptr;  // the layer surface last told to take no input
   bool sent_all_ = false;

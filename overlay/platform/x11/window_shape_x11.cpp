@@ -109,7 +109,7 @@ class X11WindowShape final : public WindowShape, public QObject, public QAbstrac
 
     // The layer takes no press itself: the core window over it does.
     if (fresh) send(conn_, XCB_SHAPE_SK_INPUT, {});
-    if (fresh || rescaled || moved(companion, cores_, dpr)) {
+    if (fresh || rescaled || cores_moved(companion, cores_, dpr)) {
       const QRect inside(0, 0, static_cast<int>(window_.width() * dpr),
                          static_cast<int>(window_.height() * dpr));
       each_core_rows(companion, dpr, inside, core_rows_);
@@ -215,21 +215,6 @@ class X11WindowShape final : public WindowShape, public QObject, public QAbstrac
   }
 
  private:
-  // How far, in device pixels, a core may move before its input shape follows.
-  // Note: not exact to the pixel: an orb settling on a still pointer, or
-  // trailing one that trembles by a pixel, then sends nothing, while the shape
-  // stays within a pixel of the core.
-  static constexpr double CORE_SLACK = 1.0;
-
-  static bool moved(const DrawnBounds& now, const DrawnBounds& sent, double dpr) {
-    if (now.empty != sent.empty || now.core != sent.core) return true;
-    for (int i = 0; i < 2; ++i) {
-      const QPointF d = (now.orbs[i] - sent.orbs[i]) * dpr;
-      if (d.x() * d.x() + d.y() * d.y() > CORE_SLACK * CORE_SLACK) return true;
-    }
-    return false;
-  }
-
   // Device pixels of room the bounding shape keeps around what is drawn. Every
   // bounding-shape change makes the X server clip the desktop-sized window
   // anew and fill what it uncovers: with the room, a gliding orb sends a new
