@@ -66,7 +66,12 @@ OFFSET = (CURSOR_OFFSET_X, CURSOR_OFFSET_Y)
 REST_MOVE_ON = 4
 W, H = 1280, 800
 POINTER = (520, 360)  # where the user's pointer rests
-ASIDE = (300, 600)  # a spot on the native window far from where the popup opens
+ASIDE = (300, 600)  # a spot on the native window, away from the orb at rest
+# Spots on the native window a click beside the open popup is made at: the
+# first clear of the popup and of the orb it was opened from. (A click on
+# the popup's button would switch the companion off.)
+BESIDE = [ASIDE, (1000, 150)]
+CLEAR = 80  # px a spot beside keeps from the popup
 GLOW = 30  # px from the orb's centre: on its glow, well outside the core
 MAX_SPEED = 400  # px/s: faster than the companion patrols or glides after the pointer
 CLICKS = 24
@@ -353,7 +358,10 @@ class Run:
         self.popup_at = at
 
     def close_popup(self):
-        self.press(1, ASIDE, 0.1)
+        x, y = self.popup_at  # the popup opens at the press + (8, 8)
+        self.press(1, next(b for b in BESIDE if not (
+            x - CLEAR <= b[0] <= x + POPUP_W + CLEAR and y - CLEAR <= b[1] <= y + POPUP_H + CLEAR)),
+            0.1)
         gone = self.d.wait_for(lambda: not popup_near(self.d.screenshot(), self.popup_at), 3,
                                "the popup to close")
         if self.popup_spans and self.popup_spans[-1][1] is None:
