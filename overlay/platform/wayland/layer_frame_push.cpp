@@ -182,8 +182,8 @@ class LayerFramePush final : public FramePush, public QObject {
   // memory of the program's).
   void show_nothing(QWaylandWindow* handle, int scale) {
     const QSize size = viewport_ ? QSize(scale, scale) : window_.size() * scale;
-    base_ =
-        std::make_unique<ShmBuffers>(handle->display()->shm()->object(), size, 1, nullptr, nullptr);
+    base_ = std::make_unique<ShmBuffers>(handle->display()->shm()->object(), "orvalune-layer-pixel",
+                                         size, 1, nullptr, nullptr);
     if (!base_->valid()) return;
     if (viewport_) wp_viewport_set_destination(viewport_, window_.width(), window_.height());
     wl_surface_attach(parent_, base_->buffer(0), 0, 0);
@@ -206,8 +206,9 @@ class LayerFramePush final : public FramePush, public QObject {
   void make(QWaylandWindow* handle, QSize size, int scale) {
     end_painters();
     void* data[] = {&frames_[0], &frames_[1]};
-    buffers_ = std::make_unique<ShmBuffers>(handle->display()->shm()->object(), size,
-                                            static_cast<int>(frames_.size()), &LISTENER, data);
+    buffers_ = std::make_unique<ShmBuffers>(handle->display()->shm()->object(), "orvalune-frames",
+                                            size, static_cast<int>(frames_.size()), &LISTENER,
+                                            data);
     scale_ = scale;
     if (!buffers_->valid()) {
       buffers_.reset();

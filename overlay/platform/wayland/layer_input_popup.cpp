@@ -48,6 +48,18 @@ wl_proxy* layer_surface_of(QWaylandWindow& w) {
                                                                                        : nullptr;
 }
 
+// KWin, the compositor that gives a pressed layer surface the keyboard, told
+// by a global only it offers. Elsewhere the layer surface takes its presses
+// itself: a popup there is only a risk. sway 1.7 forgets a layer surface's
+// output before it closes the surface as its output goes, and then, taking
+// down the surface's popups, reads the output of each shown one and crashes,
+// ending the user's session with every program in it.
+bool activates_pressed_layers(QWaylandDisplay& display) {
+  for (const QWaylandDisplay::RegistryGlobal& g : display.globals())
+    if (g.interface == QLatin1String("org_kde_plasma_shell")) return true;
+  return false;
+}
+
 Qt::MouseButton qt_button(uint32_t button) {
   switch (button) {  // linux/input-event-codes.h
     case 0x110: return Qt::LeftButton;
@@ -62,7 +74,7 @@ class InputPopup final : public LayerInputPopup {
   InputPopup(QWindow& layer, std::function<void()> shown)
       : layer_(layer), shown_(std::move(shown)) {
     QWaylandDisplay* display = display_of();
-    if (!display) return;
+    if (!display || !activates_pressed_layers(*display)) return;
     for (const QWaylandDisplay::RegistryGlobal& g : display->globals()) {
       if (g.interface == QLatin1String(xdg_wm_base_interface.name)) {
         wm_ = static_cast<xdg_wm_base*>(

@@ -11,7 +11,8 @@
 // the user's window sees a focus-out. A popup is never given the keyboard on
 // a press, and, being the layer's, it stays above what the layer is above.
 // The kinds of layer surface KWin spares (a dock, a splash) lie below an
-// active full-screen window.
+// active full-screen window. Other compositors give a layer surface that asks
+// for no keyboard none on a press: there the layer takes its presses itself.
 
 #include <functional>
 #include <memory>
@@ -27,7 +28,8 @@ class LayerInputPopup {
 
   // The surface whose input region is the layer's: the popup once the
   // compositor has shown it over the layer surface there is now, at its
-  // size; nullptr until then, and where the compositor lacks what it needs.
+  // size; nullptr until then, where the compositor lacks what it needs, and
+  // where the layer surface takes its presses itself.
   virtual wl_surface* surface() = 0;
 };
 

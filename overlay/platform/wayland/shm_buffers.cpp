@@ -5,12 +5,12 @@
 
 namespace orv {
 
-ShmBuffers::ShmBuffers(wl_shm* shm, QSize size, int count, const wl_buffer_listener* listener,
-                       void* const* data)
+ShmBuffers::ShmBuffers(wl_shm* shm, const char* name, QSize size, int count,
+                       const wl_buffer_listener* listener, void* const* data)
     : size_(size) {
   const int stride = size.width() * 4;
   bytes_ = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
-  const int fd = memfd_create("orvalune-frames", MFD_CLOEXEC);
+  const int fd = memfd_create(name, MFD_CLOEXEC);
   if (fd < 0) return;
   const size_t all = bytes_ * static_cast<size_t>(count);
   if (ftruncate(fd, static_cast<off_t>(all)) == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared-memory buffers of one size, side by side in one memory file of their
-// own (a wl_shm pool), and the pixels they show. The file's pages read as
+// own (a wl_shm pool, the file named `name`, as /proc/PID/maps shows it), and
+// the pixels they show. The file's pages read as
 // zero, transparent pixels, until they are written.
 
 #include <QSize>
@@ -15,8 +16,8 @@ class ShmBuffers {
   // `count` buffers of `size` (ARGB, premultiplied); each one's release
   // goes to `listener` with data[i], where a listener is given. valid() is
   // false where the file could not be made.
-  ShmBuffers(wl_shm* shm, QSize size, int count, const wl_buffer_listener* listener,
-             void* const* data);
+  ShmBuffers(wl_shm* shm, const char* name, QSize size, int count,
+             const wl_buffer_listener* listener, void* const* data);
   ShmBuffers(const ShmBuffers&) = delete;
   ShmBuffers& operator=(const ShmBuffers&) = delete;
   ~ShmBuffers();
