@@ -206,9 +206,9 @@ class LayerFramePush final : public FramePush, public QObject {
   void make(QWaylandWindow* handle, QSize size, int scale) {
     end_painters();
     void* data[] = {&frames_[0], &frames_[1]};
-    buffers_ = std::make_unique<ShmBuffers>(handle->display()->shm()->object(), "orvalune-frames",
-                                            size, static_cast<int>(frames_.size()), &LISTENER,
-                                            data);
+    buffers_ =
+        std::make_unique<ShmBuffers>(handle->display()->shm()->object(), "orvalune-frames", size,
+                                     static_cast<int>(frames_.size()), &LISTENER, data);
     scale_ = scale;
     if (!buffers_->valid()) {
       buffers_.reset();
