@@ -17,6 +17,7 @@
 #include <wayland-client.h>
 
 #include "overlay/platform/frame_canvas.h"
+#include "overlay/platform/wayland/compositor_globals.h"
 #include "overlay/platform/wayland/layer_shell.h"
 #include "overlay/platform/wayland/shm_buffers.h"
 #include "viewporter-client-protocol.h"
@@ -27,29 +28,6 @@ namespace {
 
 using QtWaylandClient::QWaylandDisplay;
 using QtWaylandClient::QWaylandWindow;
-
-// The compositor's globals the pusher needs beyond Qt's: bound once, on Qt's
-// own registry.
-struct Globals {
-  wl_subcompositor* subcompositor = nullptr;
-  wp_viewporter* viewporter = nullptr;  // null where the compositor has none
-};
-
-const Globals& globals(QWaylandDisplay& display) {
-  static Globals g = [&display] {
-    Globals found;
-    for (const QWaylandDisplay::RegistryGlobal& r : display.globals()) {
-      if (r.interface == QLatin1String("wl_subcompositor"))
-        found.subcompositor = static_cast<wl_subcompositor*>(
-            wl_registry_bind(r.registry, r.id, &wl_subcompositor_interface, 1));
-      if (r.interface == QLatin1String("wp_viewporter"))
-        found.viewporter = static_cast<wp_viewporter*>(
-            wl_registry_bind(r.registry, r.id, &wp_viewporter_interface, 1));
-    }
-    return found;
-  }();
-  return g;
-}
 
 // The frames of a layer surface drawn in a small surface of their own, a
 // subsurface placed over the companion's boxes; the layer surface itself
@@ -161,7 +139,7 @@ class LayerFramePush final : public FramePush, public QObject {
       configured_ = true;
       push(last_);
     });
-    const Globals& g = globals(*handle->display());
+    const CompositorGlobals& g = compositor_globals(*handle->display());
     if (!g.subcompositor) return;
     wl_compositor* compositor = handle->display()->compositor()->object();
     child_ = wl_compositor_create_surface(compositor);

@@ -14,6 +14,7 @@
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 
+#include "overlay/platform/wayland/compositor_globals.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -80,11 +81,9 @@ class InputPopup final : public LayerInputPopup {
         wm_ = static_cast<xdg_wm_base*>(
             wl_registry_bind(g.registry, g.id, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(wm_, &WM_LISTENER, this);
-      } else if (g.interface == QLatin1String(wp_viewporter_interface.name)) {
-        viewporter_ = static_cast<wp_viewporter*>(
-            wl_registry_bind(g.registry, g.id, &wp_viewporter_interface, 1));
       }
     }
+    viewporter_ = compositor_globals(*display).viewporter;
     QtWaylandClient::QWaylandInputDevice* seat = display->defaultInputDevice();
     if (seat && seat->pointer()) {
       pointer_ = wl_seat_get_pointer(seat->wl_seat());
@@ -103,7 +102,6 @@ class InputPopup final : public LayerInputPopup {
     drop();
     if (cursor_) wl_surface_destroy(cursor_);
     if (pointer_) wl_pointer_destroy(pointer_);
-    if (viewporter_) wp_viewporter_destroy(viewporter_);
     if (wm_) xdg_wm_base_destroy(wm_);
   }
 
@@ -275,7 +273,7 @@ class InputPopup final : public LayerInputPopup {
   const std::function<void()> shown_;
   QMetaObject::Connection parent_gone_;
   xdg_wm_base* wm_ = nullptr;
-  wp_viewporter* viewporter_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;  // the program's one (compositor_globals), not the popup's
   wl_pointer* pointer_ = nullptr;
   wl_surface* cursor_ = nullptr;
   // The popup, over the layer surface `parent_` of size `size_`.
